@@ -1,0 +1,117 @@
+import { describe, expect, it } from "vitest";
+import { cleanNotes, type LooseNote } from "./cleanNotes";
+import type { Note } from "./notes";
+import { mulberry32 } from "../test/random";
+
+const n = (p: number, s: number, d: number, v = 100): Note => ({ p, s, d, v });
+
+describe("cleanNotes", () => {
+  it.each<[string, LooseNote[], Note[]]>([
+    [
+      "keeps only the first of two notes of one pitch at one beat",
+      [n(60, 1, 1, 90), n(60, 1, 2, 80)],
+      [n(60, 1, 1, 90)],
+    ],
+    [
+      "shortens a note that runs into the next of its pitch",
+      [n(60, 0, 2), n(60, 1, 1)],
+      [n(60, 0, 1), n(60, 1, 1)],
+    ],
+    ["drops a note at the pattern's end", [n(60, 16, 1)], []],
+    ["rounds pitch half up", [n(61.5, 0, 1)], [n(62, 0, 1)]],
+    ["clamps velocity 200 to 127", [n(60, 0, 1, 200)], [n(60, 0, 1, 127)]],
+    ["raises velocity 0.2 to 1", [n(60, 0, 1, 0.2)], [n(60, 0, 1, 1)]],
+    [
+      "gives a missing velocity 100",
+      [{ p: 60, s: 0, d: 1 }],
+      [n(60, 0, 1, 100)],
+    ],
+    ["cuts a note at the pattern's end", [n(60, 0, 20)], [n(60, 0, 16)]],
+    ["drops zero and negative durations", [n(60, 0, 0), n(61, 0, -1)], []],
+    ["drops negative starts", [n(60, -0.25, 1)], []],
+    [
+      "drops pitches outside 0..127",
+      [n(-1, 0, 1), n(128, 0, 1), n(127.4, 0, 1)],
+      [n(127, 0, 1)],
+    ],
+    [
+      "drops non-finite members",
+      [n(NaN, 0, 1), n(60, Infinity, 1), n(60, 0, NaN)],
+      [],
+    ],
+    [
+      "drops texts that look like numbers",
+      [{ p: "60", s: 0, d: 1, v: 100 }],
+      [],
+    ],
+    [
+      "replaces a non-finite velocity by 100",
+      [n(60, 0, 1, Infinity)],
+      [n(60, 0, 1, 100)],
+    ],
+    [
+      "sorts by start then pitch",
+      [n(64, 1, 1), n(67, 0, 1), n(60, 1, 1)],
+      [n(67, 0, 1), n(60, 1, 1), n(64, 1, 1)],
+    ],
+    [
+      "leaves touching notes of one pitch alone",
+      [n(60, 0, 1), n(60, 1, 1)],
+      [n(60, 0, 1), n(60, 1, 1)],
+    ],
+  ])("%s", (_, input, expected) => {
+    expect(cleanNotes(input, 16)).toEqual(expected);
+  });
+
+  it("keeps exactly the four note members, in order", () => {
+    const [note] = cleanNotes(
+      [{ v: 90, extra: 1, d: 1, s: 0, p: 60 } as LooseNote],
+      16,
+    );
+    expect(Object.keys(note)).toEqual(["p", "s", "d", "v"]);
+  });
+
+  it("does not change the list or notes it is given", () => {
+    const input = [n(60, 0, 2), n(60, 1, 1), n(61.5, 20, 1)];
+    const copy = structuredClone(input);
+    cleanNotes(input, 16);
+    expect(input).toEqual(copy);
+  });
+
+  it("holds its invariants for random lists", () => {
+    const random = mulberry32(7);
+    for (let round = 0; round < 300; round++) {
+      const length = 4 * [2, 4, 8, 16][round % 4];
+      const input = Array.from(
+        { length: 1 + Math.floor(random() * 40) },
+        () => ({
+          p: Math.floor(random() * 140) - 6 + (random() < 0.2 ? 0.5 : 0),
+          s: Math.round((random() * (length + 4) - 2) * 8) / 8,
+          d: Math.round((random() * 6 - 0.5) * 8) / 8,
+          v: random() * 160 - 10,
+        }),
+      );
+      const result = cleanNotes(input, length);
+      const lastEnd = new Map<number, number>();
+      result.forEach((note, i) => {
+        expect(Number.isInteger(note.p) && note.p >= 0 && note.p <= 127).toBe(
+          true,
+        );
+        expect(Number.isInteger(note.v) && note.v >= 1 && note.v <= 127).toBe(
+          true,
+        );
+        expect(note.s).toBeGreaterThanOrEqual(0);
+        expect(note.d).toBeGreaterThan(0);
+        expect(note.s + note.d).toBeLessThanOrEqual(length);
+        if (i > 0) {
+          const prev = result[i - 1];
+          expect(
+            prev.s < note.s || (prev.s === note.s && prev.p <= note.p),
+          ).toBe(true);
+        }
+        expect(note.s).toBeGreaterThanOrEqual(lastEnd.get(note.p) ?? 0);
+        lastEnd.set(note.p, note.s + note.d);
+      });
+    }
+  });
+});

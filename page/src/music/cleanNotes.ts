@@ -1,0 +1,54 @@
+import type { Note } from "./notes";
+
+/** A note as it may arrive from a generator, a merge or an AI reply: any member may be missing or of the wrong type. */
+export type LooseNote = { readonly [K in keyof Note]?: unknown };
+
+// Only real numbers count: a text such as "60" from an AI reply is not a pitch.
+function numberOr(value: unknown): number {
+  return typeof value === "number" ? value : NaN;
+}
+
+/**
+ * A new, valid pattern of length `lengthBeats`: whole pitches 0..127 and velocities 1..127,
+ * every note inside the pattern, sorted by start then pitch, and no two notes of one pitch
+ * sounding at once. Example: two pitch-60 notes at beat 1 keep only the first.
+ */
+export function cleanNotes(
+  notes: readonly LooseNote[],
+  lengthBeats: number,
+): Note[] {
+  const valid: Note[] = [];
+  for (const note of notes) {
+    const p = Math.round(numberOr(note.p));
+    const s = numberOr(note.s);
+    const d = numberOr(note.d);
+    const v = Math.round(numberOr(note.v));
+    if (!Number.isFinite(p) || !Number.isFinite(s) || !Number.isFinite(d))
+      continue;
+    if (d <= 0 || s < 0 || s >= lengthBeats || p < 0 || p > 127) continue;
+    valid.push({
+      p,
+      s,
+      d: Math.min(d, lengthBeats - s),
+      v: Number.isFinite(v) ? Math.min(127, Math.max(1, v)) : 100,
+    });
+  }
+
+  // Array sort is stable, so notes equal in start and pitch keep their input order.
+  valid.sort((a, b) => a.s - b.s || a.p - b.p);
+
+  // The records above are our own, so shortening the previous note in place
+  // changes nothing the caller holds.
+  const lastOfPitch = new Map<number, Note>();
+  const result: Note[] = [];
+  for (const note of valid) {
+    const last = lastOfPitch.get(note.p);
+    if (last !== undefined) {
+      if (last.s === note.s) continue;
+      if (last.s + last.d > note.s) last.d = note.s - last.s;
+    }
+    lastOfPitch.set(note.p, note);
+    result.push(note);
+  }
+  return result;
+}

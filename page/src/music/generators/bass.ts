@@ -1,0 +1,38 @@
+import type { Note } from "../notes";
+import { pick, chance } from "../random";
+import { degreeToPitch } from "../scales";
+import { degreeNote, isFillBar, sixteenth, type Generator } from "./common";
+
+const base = 36;
+
+/** Rolling bass: sixteenths between the kicks, mostly on the root, with a turnaround at the end of each phrase. */
+export const generateBass: Generator = (request, random = Math.random) => {
+  const notes: Note[] = [];
+  for (let b = 0; b < request.bars; b++) {
+    for (let beat = 0; beat < 4; beat++) {
+      // The sixteenth on the beat stays free for the kick.
+      const positions = chance(random, 0.7) ? [1, 2, 3] : [2, 3];
+      for (const position of positions) {
+        const degree = chance(random, 0.85) ? 0 : pick(random, [4, 7, -3]);
+        notes.push(
+          degreeNote(
+            request,
+            degree,
+            base,
+            sixteenth(b, 4 * beat + position),
+            0.22,
+            position === 2 ? 115 : 100,
+          ),
+        );
+      }
+    }
+  }
+
+  // The turnaround draws after the whole line, in note order, so the line itself
+  // does not depend on the pattern's length.
+  return notes.map((note) =>
+    isFillBar(Math.floor(note.s / 4), request.bars) && note.s % 4 >= 3
+      ? { ...note, p: degreeToPitch(request, pick(random, [2, 4, 6]), base) }
+      : note,
+  );
+};

@@ -1,0 +1,79 @@
+import type { ScaleId } from "./scales";
+
+/** Part ids in menu order. */
+export const partIds = [
+  "lead",
+  "acid",
+  "arp",
+  "bass",
+  "offbass",
+  "rumble",
+  "reese",
+  "chords",
+  "stabs",
+] as const;
+
+/** One of the nine part ids. */
+export type PartId = (typeof partIds)[number];
+
+/** Menu labels of the parts. */
+export const partLabels: Readonly<Record<PartId, string>> = {
+  lead: "Drop lead",
+  acid: "Acid line",
+  arp: "Arp / pluck",
+  bass: "Rolling bass (16ths)",
+  offbass: "Offbeat bass",
+  rumble: "Techno rumble",
+  reese: "Reese bass",
+  chords: "Breakdown chords",
+  stabs: "Chord stabs",
+};
+
+/** Menu group names in the order the groups appear. */
+export const partGroupNames = [
+  "Leads & melodies",
+  "Basslines (around the kick)",
+  "Chords",
+] as const;
+
+/** One of the three menu group names. */
+export type PartGroupName = (typeof partGroupNames)[number];
+
+/** The menu group each part is listed under. */
+export const partGroups: Readonly<Record<PartId, PartGroupName>> = {
+  lead: "Leads & melodies",
+  acid: "Leads & melodies",
+  arp: "Leads & melodies",
+  bass: "Basslines (around the kick)",
+  offbass: "Basslines (around the kick)",
+  rumble: "Basslines (around the kick)",
+  reese: "Basslines (around the kick)",
+  chords: "Chords",
+  stabs: "Chords",
+};
+
+/** Pattern lengths in bars that the page offers. */
+export const barChoices = [2, 4, 8, 16] as const;
+
+/** Whether a value is one of the nine part ids: isPartId("acid") is true. */
+export function isPartId(value: unknown): value is PartId {
+  return (partIds as readonly unknown[]).includes(value);
+}
+
+/** Whether a value is one of the offered bar counts (the number itself, not a text): isBarChoice(8) is true. */
+export function isBarChoice(
+  value: unknown,
+): value is (typeof barChoices)[number] {
+  return (barChoices as readonly unknown[]).includes(value);
+}
+
+/** What the page asks a generator for; generators read only root, scale and bars. */
+export interface GenerationRequest {
+  part: PartId;
+  root: number;
+  scale: ScaleId;
+  bars: number;
+  bpm: number;
+  idea: string;
+  snap: boolean;
+}
