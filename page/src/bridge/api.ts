@@ -1,0 +1,163 @@
+import { downloadFile } from "../midi/download";
+import type { ProviderId } from "../state/document";
+import { bytesToBase64 } from "./base64";
+import { callNative, nativeAvailable } from "./native";
+
+/** What `getHostInfo` reports: a bpm of 0 or less means the host reports no tempo. */
+export interface HostInfo {
+  bpm: number;
+  playing: boolean;
+  version: string;
+  format: string;
+  midiFolder: string;
+}
+
+/** The answer of `aiRequest`: HTTP status (0 when no answer), reply body, and a user-facing error ("" on success). */
+export interface AiResult {
+  status: number;
+  body: string;
+  error: string;
+}
+
+/** Where the page keeps its document when it runs in an ordinary browser. */
+export const devStateKey = "lumeno_plugin_dev_state";
+
+/** The host as the page sees it outside the plug-in: stopped, without tempo. */
+export const browserHostInfo: Readonly<HostInfo> = {
+  bpm: 0,
+  playing: false,
+  version: "dev",
+  format: "Browser",
+  midiFolder: "",
+};
+
+/** The error an AI request reports outside the plug-in. */
+export const aiOutsidePluginError =
+  "AI with your own key works inside the plugin only.";
+
+// Answers cross the bridge as JSON; reading them member by member lets callers
+// trust the declared types even if the native side sends something unexpected.
+function text(value: unknown): string {
+  return typeof value === "string" ? value : "";
+}
+
+function num(value: unknown): number {
+  return typeof value === "number" && Number.isFinite(value) ? value : 0;
+}
+
+function members(value: unknown): Record<string, unknown> {
+  return typeof value === "object" && value !== null
+    ? (value as Record<string, unknown>)
+    : {};
+}
+
+function toHostInfo(value: unknown): HostInfo {
+  const m = members(value);
+  return {
+    bpm: num(m.bpm),
+    playing: m.playing === true,
+    version: text(m.version),
+    format: text(m.format),
+    midiFolder: text(m.midiFolder),
+  };
+}
+
+function toAiResult(value: unknown): AiResult {
+  const m = members(value);
+  return { status: num(m.status), body: text(m.body), error: text(m.error) };
+}
+
+// Storage may be switched off in a browser; the fallback then behaves as if
+// nothing were stored rather than failing the page.
+function readDevState(): string {
+  try {
+    return localStorage.getItem(devStateKey) ?? "";
+  } catch {
+    return "";
+  }
+}
+
+function writeDevState(document: string): void {
+  try {
+    localStorage.setItem(devStateKey, document);
+  } catch {
+    // Nowhere to keep it: the document lives only as long as the page.
+  }
+}
+
+/** The native functions, one operation each; every promise resolves (never rejects), with a browser fallback outside the plug-in. */
+export const api = {
+  /** The stored UI-state document text; "" when nothing is stored. */
+  async getUiState(): Promise<string> {
+    return nativeAvailable
+      ? text(await callNative("getUiState"))
+      : readDevState();
+  },
+
+  /** Stores the UI-state document text. */
+  async setUiState(document: string): Promise<void> {
+    if (nativeAvailable) await callNative("setUiState", document);
+    else writeDevState(document);
+  },
+
+  /** Tempo, transport and identity of the host. */
+  async getHostInfo(): Promise<HostInfo> {
+    return nativeAvailable
+      ? toHostInfo(await callNative("getHostInfo"))
+      : { ...browserHostInfo };
+  },
+
+  /** Starts dragging the MIDI file into the host; callers need not wait for it. */
+  async startDrag(
+    bytes: Uint8Array<ArrayBuffer>,
+    fileName: string,
+  ): Promise<void> {
+    if (nativeAvailable)
+      await callNative("startDrag", bytesToBase64(bytes), fileName);
+    else downloadFile(bytes, fileName);
+  },
+
+  /** Offers the MIDI file in a save dialog. */
+  async saveMidi(
+    bytes: Uint8Array<ArrayBuffer>,
+    fileName: string,
+  ): Promise<void> {
+    if (nativeAvailable)
+      await callNative("saveMidi", bytesToBase64(bytes), fileName);
+    else downloadFile(bytes, fileName);
+  },
+
+  /** Opens an address in the system's browser. */
+  async openUrl(url: string): Promise<void> {
+    if (nativeAvailable) await callNative("openUrl", url);
+    else window.open(url, "_blank", "noopener");
+  },
+
+  /** Stores the provider's API key (an empty key removes it); true when stored. */
+  async setApiKey(provider: ProviderId, key: string): Promise<boolean> {
+    return nativeAvailable
+      ? (await callNative("setApiKey", provider, key)) === true
+      : false;
+  },
+
+  /** Whether a key is stored for the provider. */
+  async hasApiKey(provider: ProviderId): Promise<boolean> {
+    return nativeAvailable
+      ? (await callNative("hasApiKey", provider)) === true
+      : false;
+  },
+
+  /** Sends a request to the provider's API through the native proxy, which adds the stored key. */
+  async aiRequest(
+    provider: ProviderId,
+    path: string,
+    body = "",
+  ): Promise<AiResult> {
+    return nativeAvailable
+      ? toAiResult(await callNative("aiRequest", provider, path, body))
+      : { status: 0, body: "", error: aiOutsidePluginError };
+  },
+};
+
+/** The shape of `api`, for components that take a stand-in in tests. */
+export type Api = typeof api;

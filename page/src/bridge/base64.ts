@@ -1,0 +1,12 @@
+// fromCharCode takes one argument per byte; slices keep a large file from
+// exceeding the engine's argument limit.
+const sliceLength = 32768;
+
+/** Standard base64 text of the bytes (RFC 4648, "=" padding, no line breaks); empty bytes give "". */
+export function bytesToBase64(bytes: Uint8Array): string {
+  let binary = "";
+  for (let i = 0; i < bytes.length; i += sliceLength) {
+    binary += String.fromCharCode(...bytes.subarray(i, i + sliceLength));
+  }
+  return btoa(binary);
+}

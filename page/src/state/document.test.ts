@@ -1,0 +1,234 @@
+import { describe, expect, it } from "vitest";
+import {
+  clampUnit,
+  defaultPreview,
+  defaultSettings,
+  normalizePreview,
+  parseUiState,
+  serializeUiState,
+  type PatternRecord,
+} from "./document";
+
+const doc = (settings: unknown, rest: object = {}) =>
+  JSON.stringify({ v: 1, settings, ...rest });
+const settingsOf = (text: string) =>
+  parseUiState(text)?.settings as unknown as Record<string, unknown>;
+
+describe("parseUiState", () => {
+  it.each([
+    "",
+    "not json",
+    "{",
+    "null",
+    "1",
+    '"text"',
+    "[]",
+    '{"v":2,"settings":{}}',
+    '{"v":"1"}',
+    '{"settings":{}}',
+  ])("treats %j as no document", (text) => {
+    expect(parseUiState(text)).toBeNull();
+  });
+
+  it("gives the defaults for a version-1 document without settings", () => {
+    expect(parseUiState('{"v":1}')).toEqual({
+      v: 1,
+      settings: defaultSettings,
+      pattern: null,
+      midiOut: true,
+    });
+  });
+
+  it.each<[string, unknown, unknown]>([
+    ["part", "acid", "acid"],
+    ["part", "pad", "lead"],
+    ["root", 0, 0],
+    ["root", 11, 11],
+    ["root", 12, 9],
+    ["root", 3.5, 9],
+    ["root", -1, 9],
+    ["root", "3", 9],
+    ["scale", "phryg", "phryg"],
+    ["scale", "dorian", "minor"],
+    ["bars", 16, 16],
+    ["bars", "8", 4],
+    ["bars", 3, 4],
+    ["bpm", 300, 300],
+    ["bpm", 59.5, 59.5],
+    ["bpm", "120", 142],
+    ["bpm", null, 142],
+    ["engine", "key", "key"],
+    ["engine", "KEY", "builtin"],
+    ["provider", "openai", "openai"],
+    ["provider", "google", "anthropic"],
+    ["model", "claude-x", "claude-x"],
+    ["model", 4, ""],
+    ["idea", 12, ""],
+    ["lock", "firstHalf", "firstHalf"],
+    ["lock", "all", "none"],
+    ["followHost", false, false],
+    ["followHost", "no", "no"],
+    ["snap", 0, 0],
+  ])("loads %s stored as %j as %j", (member, stored, loaded) => {
+    expect(settingsOf(doc({ [member]: stored }))[member]).toEqual(loaded);
+  });
+
+  it("cuts an idea of 600 characters to its first 500", () => {
+    const idea = "a".repeat(499) + "b" + "c".repeat(100);
+    expect(settingsOf(doc({ idea })).idea).toBe("a".repeat(499) + "b");
+  });
+
+  it("keeps unknown members after the known ones, in their stored order", () => {
+    const settings = settingsOf(doc({ zeta: 1, bars: 8, alpha: [2] }));
+    expect(Object.keys(settings)).toEqual([
+      ...Object.keys(defaultSettings),
+      "zeta",
+      "alpha",
+    ]);
+    expect(settings.alpha).toEqual([2]);
+  });
+
+  it("takes over the preview members of the earlier flat layout", () => {
+    const settings = settingsOf(
+      doc({ sound: "acid", volume: 2, kick: false, reverb: 0.25 }),
+    );
+    expect(settings.preview).toEqual({
+      ...defaultPreview,
+      sound: "acid",
+      volume: 1,
+      kick: false,
+      reverb: 0.25,
+    });
+    expect(settings.sound).toBe("acid");
+  });
+
+  it("prefers a nested preview over flat members", () => {
+    const settings = settingsOf(
+      doc({ sound: "acid", preview: { sound: "pad", filter: -1 } }),
+    );
+    expect(settings.preview).toEqual({
+      ...defaultPreview,
+      sound: "pad",
+      filter: 0,
+    });
+  });
+
+  it("treats a null preview like an absent one", () => {
+    expect(settingsOf(doc({ preview: null, reso: 0.5 })).preview).toEqual({
+      ...defaultPreview,
+      reso: 0.5,
+    });
+  });
+
+  it.each<[string, unknown, unknown]>([
+    [
+      "a pattern with a note list",
+      { name: "x", notes: [] },
+      { name: "x", notes: [] },
+    ],
+    ["notes that are not a list", { name: "x", notes: {} }, null],
+    ["a pattern without notes", { name: "x" }, null],
+    ["null", null, null],
+    ["a list", [], null],
+  ])("loads %s", (_, pattern, expected) => {
+    expect(parseUiState(doc({}, { pattern }))?.pattern).toEqual(expected);
+  });
+
+  it.each<[unknown, boolean]>([
+    [false, false],
+    [true, true],
+    [0, true],
+    [null, true],
+    ["false", true],
+    [undefined, true],
+  ])("loads midiOut stored as %j as %s", (midiOut, expected) => {
+    expect(parseUiState(doc({}, { midiOut }))?.midiOut).toBe(expected);
+  });
+
+  it("survives a save and a reload unchanged", () => {
+    const pattern: PatternRecord = {
+      name: "Acid A minor",
+      bars: 2,
+      root: 9,
+      scale: "minor",
+      part: "acid",
+      notes: [{ p: 57, s: 0, d: 0.18, v: 122 }],
+    };
+    const settings = {
+      ...defaultSettings,
+      part: "acid" as const,
+      bpm: 131.5,
+      idea: "dark ✓",
+    };
+    const text = serializeUiState(settings, pattern, false);
+    expect(text).toBe(JSON.stringify(JSON.parse(text)));
+    expect(Object.keys(JSON.parse(text))).toEqual([
+      "v",
+      "settings",
+      "pattern",
+      "midiOut",
+    ]);
+    expect(parseUiState(text)).toEqual({
+      v: 1,
+      settings,
+      pattern,
+      midiOut: false,
+    });
+  });
+});
+
+describe("normalizePreview", () => {
+  it.each<[unknown]>([[null], [undefined], ["auto"], [7]])(
+    "gives the defaults for %j",
+    (value) => {
+      expect(normalizePreview(value)).toEqual(defaultPreview);
+    },
+  );
+
+  it("validates each member and drops unknown ones", () => {
+    expect(
+      normalizePreview({
+        sound: "reese",
+        kick: "yes",
+        volume: 0.3,
+        filter: "0.5",
+        reso: 1.5,
+        reverb: NaN,
+        x: 1,
+      }),
+    ).toEqual({
+      sound: "reese",
+      kick: true,
+      volume: 0.3,
+      filter: 1,
+      reso: 1,
+      reverb: 0.5,
+    });
+  });
+
+  it("writes its members in the documented order", () => {
+    expect(Object.keys(normalizePreview({ reverb: 0, sound: "pad" }))).toEqual([
+      "sound",
+      "kick",
+      "volume",
+      "filter",
+      "reso",
+      "reverb",
+    ]);
+  });
+});
+
+describe("clampUnit", () => {
+  it.each<[unknown, number]>([
+    [0.25, 0.25],
+    [-0.1, 0],
+    [2, 1],
+    [Infinity, 0.8],
+    [-Infinity, 0.8],
+    [NaN, 0.8],
+    ["0.5", 0.8],
+    [null, 0.8],
+  ])("clampUnit(%j, 0.8) is %j", (value, expected) => {
+    expect(clampUnit(value, 0.8)).toBe(expected);
+  });
+});

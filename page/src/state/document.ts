@@ -1,0 +1,177 @@
+import type { Note } from "../music/notes";
+import { isBarChoice, isPartId, type PartId } from "../music/parts";
+import { isScaleId, type ScaleId } from "../music/scales";
+import { isSoundId, type SoundId } from "../music/sounds";
+import { isKeepMode, type KeepMode } from "../music/variation";
+
+/** The AI providers a user can choose. */
+export type ProviderId = "anthropic" | "openai";
+
+/** The generation engine: the built-in generators or AI with the user's own key. */
+export type EngineId = "builtin" | "key";
+
+/** The preview synthesizer's settings; the four knobs run from 0 to 1. */
+export interface PreviewSettings {
+  sound: SoundId;
+  kick: boolean;
+  volume: number;
+  filter: number;
+  reso: number;
+  reverb: number;
+}
+
+/** Every control setting of the main screen, in the order a fresh page writes them. */
+export interface Settings {
+  part: PartId;
+  root: number;
+  scale: ScaleId;
+  bars: number;
+  bpm: number;
+  followHost: boolean;
+  snap: boolean;
+  engine: EngineId;
+  provider: ProviderId;
+  model: string;
+  idea: string;
+  preview: PreviewSettings;
+  lock: KeepMode;
+}
+
+/** A pattern as shown and stored: its notes have passed cleanNotes when made. */
+export interface PatternRecord {
+  name: string;
+  bars: number;
+  root: number;
+  scale: ScaleId;
+  part: PartId;
+  notes: Note[];
+}
+
+/** The UI-state document: everything the page keeps across reloads and host sessions. */
+export interface UiDocument {
+  v: 1;
+  settings: Settings;
+  pattern: PatternRecord | null;
+  midiOut: boolean;
+}
+
+/** Preview settings of a fresh page. */
+export const defaultPreview: Readonly<PreviewSettings> = {
+  sound: "auto",
+  kick: true,
+  volume: 0.8,
+  filter: 1,
+  reso: 0,
+  reverb: 0.5,
+};
+
+/** Settings of a fresh page; their member order is the order the document is written in. */
+export const defaultSettings: Readonly<Settings> = {
+  part: "lead",
+  root: 9,
+  scale: "minor",
+  bars: 4,
+  bpm: 142,
+  followHost: true,
+  snap: true,
+  engine: "builtin",
+  provider: "anthropic",
+  model: "",
+  idea: "",
+  preview: defaultPreview,
+  lock: "none",
+};
+
+/** The longest idea text kept, in UTF-16 code units. */
+export const maxIdeaLength = 500;
+
+type Members = Record<string, unknown>;
+
+function isRecord(value: unknown): value is Members {
+  return typeof value === "object" && value !== null && !Array.isArray(value);
+}
+
+function isFiniteNumber(value: unknown): value is number {
+  return typeof value === "number" && Number.isFinite(value);
+}
+
+/** A finite number clamped to 0..1, or the fallback for anything else (texts included): clampUnit(2, 0.8) is 1. */
+export function clampUnit(value: unknown, fallback: number): number {
+  return isFiniteNumber(value) ? Math.min(1, Math.max(0, value)) : fallback;
+}
+
+/** A valid preview settings record made from any value, each invalid member replaced by its default. */
+export function normalizePreview(value: unknown): PreviewSettings {
+  const m: Members =
+    typeof value === "object" && value !== null ? (value as Members) : {};
+  return {
+    sound: isSoundId(m.sound) ? m.sound : defaultPreview.sound,
+    kick: typeof m.kick === "boolean" ? m.kick : defaultPreview.kick,
+    volume: clampUnit(m.volume, defaultPreview.volume),
+    filter: clampUnit(m.filter, defaultPreview.filter),
+    reso: clampUnit(m.reso, defaultPreview.reso),
+    reverb: clampUnit(m.reverb, defaultPreview.reverb),
+  };
+}
+
+function normalizeSettings(stored: unknown): Settings {
+  const given = isRecord(stored) ? stored : {};
+  // Spreading keeps the known members in default order and appends members this
+  // page does not know in their stored order, so a newer page's settings survive.
+  const s: Members = { ...defaultSettings, ...given };
+  const root = s.root;
+  // Documents of the earlier layout kept the preview members directly in settings.
+  const previewSource = given.preview == null ? stored : given.preview;
+
+  s.part = isPartId(s.part) ? s.part : defaultSettings.part;
+  s.root =
+    Number.isInteger(root) && (root as number) >= 0 && (root as number) <= 11
+      ? root
+      : defaultSettings.root;
+  s.scale = isScaleId(s.scale) ? s.scale : defaultSettings.scale;
+  s.bars = isBarChoice(s.bars) ? s.bars : defaultSettings.bars;
+  s.bpm = isFiniteNumber(s.bpm) ? s.bpm : defaultSettings.bpm;
+  s.engine = s.engine === "key" ? "key" : "builtin";
+  s.provider = s.provider === "openai" ? "openai" : "anthropic";
+  s.model = typeof s.model === "string" ? s.model : defaultSettings.model;
+  s.idea = typeof s.idea === "string" ? s.idea.slice(0, maxIdeaLength) : "";
+  s.preview = isRecord(stored)
+    ? normalizePreview(previewSource)
+    : { ...defaultPreview };
+  s.lock = isKeepMode(s.lock) ? s.lock : defaultSettings.lock;
+  // followHost and snap are taken over as stored: the controls treat any value as a checkbox state.
+  return s as unknown as Settings;
+}
+
+/** The stored document text as a valid document, or null when it is not usable (not JSON, or not version 1). */
+export function parseUiState(text: string): UiDocument | null {
+  let parsed: unknown;
+  try {
+    parsed = JSON.parse(text);
+  } catch {
+    return null;
+  }
+  if (!isRecord(parsed) || parsed.v !== 1) return null;
+
+  const pattern = parsed.pattern;
+  return {
+    v: 1,
+    settings: normalizeSettings(parsed.settings),
+    // Only the note list is checked here; the notes were cleaned when the pattern was made.
+    pattern:
+      isRecord(pattern) && Array.isArray(pattern.notes)
+        ? (pattern as unknown as PatternRecord)
+        : null,
+    midiOut: parsed.midiOut !== false,
+  };
+}
+
+/** The document as the compact JSON text that setUiState stores. */
+export function serializeUiState(
+  settings: Settings,
+  pattern: PatternRecord | null,
+  midiOut: boolean,
+): string {
+  const document: UiDocument = { v: 1, settings, pattern, midiOut };
+  return JSON.stringify(document);
+}

@@ -1,0 +1,135 @@
+// @vitest-environment jsdom
+import { act, render } from "@testing-library/react";
+import { StrictMode, useState } from "react";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import {
+  defaultSettings,
+  serializeUiState,
+  type Settings,
+  type UiDocument,
+} from "../state/document";
+import { useUiDocument } from "./useUiDocument";
+
+function fakeStore() {
+  let answer: (text: string) => void = () => {};
+  const saved: string[] = [];
+  const store = {
+    getUiState: vi.fn(
+      () => new Promise<string>((resolve) => (answer = resolve)),
+    ),
+    setUiState: vi.fn(async (text: string) => void saved.push(text)),
+  };
+  return {
+    store,
+    saved,
+    answer: (text: string) => act(async () => answer(text)),
+  };
+}
+
+// A screen that holds the document state the way the main screen does.
+function mount(store: ReturnType<typeof fakeStore>["store"]) {
+  const screen: { loaded?: boolean; setSettings?: (s: Settings) => void } = {};
+  function Screen() {
+    const [settings, setSettings] = useState<Settings>(defaultSettings);
+    const [pattern, setPattern] = useState<UiDocument["pattern"]>(null);
+    const [midiOut, setMidiOut] = useState(true);
+    screen.setSettings = setSettings;
+    screen.loaded = useUiDocument(
+      { settings, pattern, midiOut },
+      (document) => {
+        setSettings(document.settings);
+        setPattern(document.pattern);
+        setMidiOut(document.midiOut);
+      },
+      store,
+    );
+    return null;
+  }
+  render(
+    <StrictMode>
+      <Screen />
+    </StrictMode>,
+  );
+  return screen;
+}
+
+const wait = (ms: number) => act(async () => void vi.advanceTimersByTime(ms));
+
+beforeEach(() => {
+  vi.useFakeTimers();
+});
+
+afterEach(() => {
+  vi.useRealTimers();
+});
+
+describe("useUiDocument", () => {
+  it("asks once, saves nothing before the answer and the default document 150 ms after an empty one", async () => {
+    const { store, saved, answer } = fakeStore();
+    const screen = mount(store);
+    await wait(1000);
+    expect(store.getUiState).toHaveBeenCalledTimes(1);
+    expect(screen.loaded).toBe(false);
+    expect(saved).toEqual([]);
+
+    await answer("");
+    expect(screen.loaded).toBe(true);
+    await wait(149);
+    expect(saved).toEqual([]);
+    await wait(1);
+    expect(saved).toEqual([serializeUiState(defaultSettings, null, true)]);
+  });
+
+  it("applies a stored document and writes it back in normalised form", async () => {
+    const { store, saved, answer } = fakeStore();
+    mount(store);
+    await answer(
+      JSON.stringify({
+        v: 1,
+        settings: { bars: 8, sound: "acid", extra: 1 },
+        midiOut: false,
+      }),
+    );
+    await wait(150);
+    expect(saved).toHaveLength(1);
+    const written = JSON.parse(saved[0]);
+    expect(written.settings.bars).toBe(8);
+    expect(written.settings.preview.sound).toBe("acid");
+    expect(Object.keys(written.settings).slice(-2)).toEqual(["sound", "extra"]);
+    expect(written.midiOut).toBe(false);
+  });
+
+  it("saves once, 150 ms after the last of several quick changes", async () => {
+    const { store, saved, answer } = fakeStore();
+    const screen = mount(store);
+    await answer("");
+    await wait(150);
+    saved.length = 0;
+
+    act(() => screen.setSettings!({ ...defaultSettings, bpm: 120 }));
+    await wait(100);
+    act(() => screen.setSettings!({ ...defaultSettings, bpm: 125 }));
+    await wait(149);
+    expect(saved).toEqual([]);
+    await wait(1);
+    expect(saved.map((text) => JSON.parse(text).settings.bpm)).toEqual([125]);
+  });
+
+  it.each([
+    [
+      "replaced by a usable stored document",
+      JSON.stringify({ v: 1, settings: { bpm: 90 } }),
+      90,
+    ],
+    ["kept when the stored document is unusable", '{"v":2}', 175],
+  ])("leaves a change made before the answer %s", async (_, stored, bpm) => {
+    const { store, saved, answer } = fakeStore();
+    const screen = mount(store);
+    act(() => screen.setSettings!({ ...defaultSettings, bpm: 175 }));
+    await wait(500);
+    expect(saved).toEqual([]);
+    await answer(stored);
+    await wait(150);
+    expect(saved.map((text) => JSON.parse(text).settings.bpm)).toEqual([bpm]);
+  });
+});
