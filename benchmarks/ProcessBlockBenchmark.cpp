@@ -1,0 +1,76 @@
+// processBlock at 48 kHz, 512-sample blocks, 120 BPM, host playing: the floor with
+// MIDI out off (it only clears the buffers), a dense 16-bar pattern and a tiny one.
+// Prints nanoseconds per block and the dense pattern's cost relative to the floor.
+#include "ProcessorHarness.h"
+
+#include <benchmark/benchmark.h>
+
+#include <map>
+
+namespace
+{
+juce::String patternDocument (int bars, int notesPerBar, bool midiOut)
+{
+    juce::String notes;
+    const auto count = bars * notesPerBar;
+    const auto step = 4.0 / notesPerBar;
+    for (int i = 0; i < count; ++i)
+        notes << (i == 0 ? "" : ",") << "{\"p\":" << (36 + (i * 7) % 48) << ",\"s\":" << (i * step)
+              << ",\"d\":" << (step * 0.8) << ",\"v\":" << (80 + i % 40) << "}";
+    return "{\"v\":1,\"pattern\":{\"bars\":" + juce::String (bars) + ",\"notes\":[" + notes +
+           "]},\"midiOut\":" + (midiOut ? "true" : "false") + "}";
+}
+
+void runBlocks (benchmark::State& state, const juce::String& document)
+{
+    ProcessorHarness h;
+    h.processor.setUiState (document);
+
+    const auto blockBeats = 512.0 * 120.0 / 60.0 / 48000.0;
+    double beat = 0.0;
+    for (auto _ : state)
+    {
+        h.playHead.ppq = beat;
+        h.processor.processBlock (h.buffer, h.midi);
+        benchmark::DoNotOptimize (h.midi.getNumEvents());
+        beat += blockBeats;
+    }
+}
+
+void midiOutOff (benchmark::State& state) { runBlocks (state, patternDocument (16, 16, false)); }
+void sixteenBarsOf256Notes (benchmark::State& state) { runBlocks (state, patternDocument (16, 16, true)); }
+void twoNotes (benchmark::State& state) { runBlocks (state, patternDocument (1, 2, true)); }
+
+BENCHMARK (midiOutOff);
+BENCHMARK (sixteenBarsOf256Notes);
+BENCHMARK (twoNotes);
+
+/** Keeps each benchmark's time per block so the ratio can be printed at the end. */
+class RecordingReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns (const std::vector<Run>& runs) override
+    {
+        for (const auto& run : runs)
+            nanosPerBlock[run.benchmark_name()] = run.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns (runs);
+    }
+
+    std::map<std::string, double> nanosPerBlock;
+};
+} // namespace
+
+int main (int argc, char** argv)
+{
+    benchmark::Initialize (&argc, argv);
+    RecordingReporter reporter;
+    benchmark::RunSpecifiedBenchmarks (&reporter);
+
+    const auto floor = reporter.nanosPerBlock["midiOutOff"];
+    const auto dense = reporter.nanosPerBlock["sixteenBarsOf256Notes"];
+    if (floor > 0.0)
+        std::printf ("\n256-note pattern / MIDI out off = %.2f (goal: at most 2.00)\n", dense / floor);
+
+    benchmark::Shutdown();
+    return 0;
+}

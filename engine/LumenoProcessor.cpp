@@ -1,0 +1,73 @@
+#include "LumenoProcessor.h"
+
+#include "../editor/LumenoEditor.h"
+
+namespace
+{
+const juce::Identifier stateType{"Lumeno"};
+const juce::Identifier versionProperty{"version"};
+const juce::Identifier uiProperty{"ui"};
+} // namespace
+
+LumenoProcessor::LumenoProcessor() :
+    juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+    currentPattern (std::make_shared<const Pattern>())
+{
+    blockEvents.reserve (reservedBlockEvents);
+}
+
+LumenoProcessor::~LumenoProcessor() = default;
+
+const juce::String LumenoProcessor::getName() const { return "Lumeno MIDI"; }
+
+double LumenoProcessor::getTailLengthSeconds() const { return 0.0; }
+bool LumenoProcessor::acceptsMidi() const { return false; }
+bool LumenoProcessor::producesMidi() const { return true; }
+bool LumenoProcessor::isMidiEffect() const { return false; }
+
+juce::AudioProcessorEditor* LumenoProcessor::createEditor() { return new LumenoEditor (*this); }
+bool LumenoProcessor::hasEditor() const { return true; }
+
+int LumenoProcessor::getNumPrograms() { return 1; }
+int LumenoProcessor::getCurrentProgram() { return 0; }
+void LumenoProcessor::setCurrentProgram (int) {}
+const juce::String LumenoProcessor::getProgramName (int) { return {}; }
+void LumenoProcessor::changeProgramName (int, const juce::String&) {}
+
+bool LumenoProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    if (layouts.outputBuses.isEmpty())
+        return false;
+
+    const auto main = layouts.getMainOutputChannelSet();
+    return main == juce::AudioChannelSet::mono() || main == juce::AudioChannelSet::stereo();
+}
+
+void LumenoProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    juce::ValueTree state (stateType);
+    state.setProperty (versionProperty, versionString, nullptr);
+    state.setProperty (uiProperty, getUiState(), nullptr);
+
+    if (const auto xml = state.createXml())
+        copyXmlToBinary (*xml, destData);
+}
+
+void LumenoProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    // getXmlFromBinary checks the magic number and the length field, cuts the text
+    // to the block's size and gives nothing for a block it cannot read.
+    const auto xml = getXmlFromBinary (data, sizeInBytes);
+
+    if (xml == nullptr)
+        return;
+
+    const auto state = juce::ValueTree::fromXml (*xml);
+
+    if (!state.hasType (stateType))
+        return;
+
+    setUiState (state.getProperty (uiProperty).toString());
+}
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter() { return new LumenoProcessor(); }

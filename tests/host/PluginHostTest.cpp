@@ -1,0 +1,129 @@
+// Loads the built plug-in bundles through JUCE's VST3 and LV2 hosting, exactly as a
+// DAW would, and drives them with a play head of our own.
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <X11/Xlib.h>
+#include <gtest/gtest.h>
+
+namespace
+{
+struct HostPlayHead : juce::AudioPlayHead
+{
+    double bpm = 120.0;
+    double ppq = 0.0;
+    bool playing = true;
+
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo info;
+        info.setBpm (bpm);
+        info.setPpqPosition (ppq);
+        info.setIsPlaying (playing);
+        return info;
+    }
+};
+
+juce::MemoryBlock stateBlockHolding (const juce::String& uiDocument)
+{
+    juce::XmlElement xml ("Lumeno");
+    xml.setAttribute ("version", "1.0.0");
+    xml.setAttribute ("ui", uiDocument);
+
+    juce::MemoryBlock block;
+    juce::AudioProcessor::copyXmlToBinary (xml, block);
+    return block;
+}
+
+std::unique_ptr<juce::AudioPluginInstance> loadPlugin (juce::AudioPluginFormat& format, const juce::String& bundle)
+{
+    juce::OwnedArray<juce::PluginDescription> found;
+    format.findAllTypesForFile (found, bundle);
+    if (found.isEmpty())
+        return nullptr;
+
+    juce::String error;
+    auto instance = format.createInstanceFromDescription (*found[0], 48000.0, 512, error);
+    EXPECT_TRUE (error.isEmpty()) << error;
+    return instance;
+}
+
+class PluginHost : public testing::TestWithParam<const char*>
+{
+protected:
+    std::unique_ptr<juce::AudioPluginFormat> makeFormat() const
+    {
+        if (juce::String (GetParam()) == "VST3")
+            return std::make_unique<juce::VST3PluginFormat>();
+        return std::make_unique<juce::LV2PluginFormat>();
+    }
+
+    juce::String bundle() const
+    {
+        // The build hands over the folder of the bundle's binary, possibly with "..".
+        const juce::String path = juce::String (GetParam()) == "VST3" ? LUMENO_VST3_BUNDLE : LUMENO_LV2_BUNDLE;
+        return juce::File (path).getFullPathName();
+    }
+};
+
+TEST_P (PluginHost, LoadsRestoresStateAndPlaysTheWorkedExample)
+{
+    auto format = makeFormat();
+    auto plugin = loadPlugin (*format, bundle());
+    ASSERT_NE (plugin, nullptr) << "could not load " << bundle();
+
+    EXPECT_EQ (plugin->getName(), "Lumeno MIDI");
+    EXPECT_TRUE (plugin->producesMidi());
+    EXPECT_EQ (plugin->getTotalNumInputChannels(), 0);
+    EXPECT_EQ (plugin->getTotalNumOutputChannels(), 2);
+
+    const juce::String document =
+        R"({"v":1,"settings":{"part":"lead"},"pattern":{"name":"A & B","bars":4,"notes":[{"p":60,"s":0,"d":0.5,"v":100}]},"midiOut":true})";
+    const auto state = stateBlockHolding (document);
+    plugin->setStateInformation (state.getData(), (int) state.getSize());
+
+    HostPlayHead playHead;
+    plugin->setPlayHead (&playHead);
+    plugin->setRateAndBufferSizeDetails (48000.0, 512);
+    plugin->prepareToPlay (48000.0, 512);
+
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+
+    // One beat is 24000 samples at 120 BPM: beat 16 lies 180 samples into this block.
+    playHead.ppq = 15.9925;
+    plugin->processBlock (buffer, midi);
+
+    std::vector<std::pair<int, juce::MidiMessage>> sent;
+    for (const auto metadata : midi)
+        sent.emplace_back (metadata.samplePosition, metadata.getMessage());
+
+    ASSERT_EQ (sent.size(), 2u);
+    EXPECT_EQ (sent[0].first, 0);
+    EXPECT_TRUE (sent[0].second.isAllNotesOff());
+    EXPECT_EQ (sent[1].first, 180);
+    EXPECT_TRUE (sent[1].second.isNoteOn());
+    EXPECT_EQ (sent[1].second.getNoteNumber(), 60);
+    EXPECT_EQ (sent[1].second.getVelocity(), 100);
+    EXPECT_EQ (sent[1].second.getChannel(), 1);
+
+    juce::MemoryBlock saved;
+    plugin->getStateInformation (saved);
+    EXPECT_EQ (saved, state);
+
+    plugin->releaseResources();
+}
+
+INSTANTIATE_TEST_SUITE_P (Formats, PluginHost, testing::Values ("VST3", "LV2"));
+} // namespace
+
+int main (int argc, char** argv)
+{
+    testing::InitGoogleTest (&argc, argv);
+    juce::ScopedJuceInitialiser_GUI juce;
+
+    // JUCE installs an X error handler only in GUI applications; without one, any X
+    // error raised while a plug-in sets up its windowing would end this host.
+    XSetErrorHandler ([] (Display*, XErrorEvent*) { return 0; });
+
+    return RUN_ALL_TESTS();
+}
