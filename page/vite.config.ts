@@ -18,7 +18,9 @@ function classicScriptAfterRoot(): Plugin {
           if (file.type !== "asset" || !file.fileName.endsWith(".html"))
             continue;
           let html = String(file.source);
-          const scripts = [...html.matchAll(/\s*<script\b[^>]*>([\s\S]*?)<\/script>/g)];
+          const scripts = [
+            ...html.matchAll(/\s*<script\b[^>]*>([\s\S]*?)<\/script>/g),
+          ];
           if (scripts.length !== 1) {
             this.error(`expected one inlined script, found ${scripts.length}`);
           }
@@ -28,7 +30,10 @@ function classicScriptAfterRoot(): Plugin {
           // Replacer functions, because the bundle contains "$&" and similar
           // sequences that a replacement string would expand.
           html = html.replace(tag, () => "");
-          html = html.replace(root, () => `${root}\n    <script>${code.trim()}</script>`);
+          html = html.replace(
+            root,
+            () => `${root}\n    <script>${code.trim()}</script>`,
+          );
           file.source = html;
         }
         const others = Object.keys(bundle).filter(
@@ -58,6 +63,5 @@ export default defineConfig({
   plugins: [viteSingleFile(), classicScriptAfterRoot()],
   test: {
     include: ["src/**/*.test.{ts,tsx}"],
-    benchmark: { include: ["src/**/*.bench.ts"] },
   },
 });

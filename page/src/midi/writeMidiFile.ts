@@ -70,7 +70,7 @@ export function writeMidiFile(
   ];
   let lastTick = 0;
   for (const event of events) {
-    track.push(...encodeVlq(event.tick - lastTick));
+    for (const byte of encodeVlq(event.tick - lastTick)) track.push(byte);
     track.push(event.on ? 0x90 : 0x80, event.pitch, event.velocity);
     lastTick = event.tick;
   }
@@ -78,9 +78,12 @@ export function writeMidiFile(
   track.push(...encodeVlq(Math.max(0, endTick - lastTick)), 0xff, 0x2f, 0x00);
 
   // prettier-ignore
-  return Uint8Array.from([
+  const chunkHeaders = [
     0x4d, 0x54, 0x68, 0x64, ...uint32(6), 0x00, 0x00, 0x00, 0x01, 0x00, ticksPerQuarter,
     0x4d, 0x54, 0x72, 0x6b, ...uint32(track.length),
-    ...track,
-  ]);
+  ];
+  const file = new Uint8Array(chunkHeaders.length + track.length);
+  file.set(chunkHeaders);
+  file.set(track, chunkHeaders.length);
+  return file;
 }

@@ -302,29 +302,39 @@ describe("every generator", () => {
   it.each(partIds)(
     "%s keeps pitches, bar counts and cleaning within bounds for every key",
     (part) => {
+      // Problems are collected and compared once: an expect per note would
+      // dominate the run time of this sweep.
+      const problems: string[] = [];
       let lowest = 127;
       let highest = 0;
       let seed = 1;
       for (const scale of scaleIds) {
         for (let root = 0; root < 12; root++) {
           for (const bars of [2, 4, 8, 16]) {
-            const notes = generators[part](
-              { root, scale, bars },
-              mulberry32(seed++),
-            );
-            const cleaned = cleanNotes(notes, bars * 4);
-            expect(cleaned).toHaveLength(notes.length);
-            for (const note of notes) {
-              expect(Object.keys(note)).toEqual(["p", "s", "d", "v"]);
-              lowest = Math.min(lowest, note.p);
-              highest = Math.max(highest, note.p);
-            }
-            for (let bar = 0; bar < bars; bar++) {
-              expect(perBar[part](notesOfBar(notes, bar).length)).toBe(true);
+            for (let round = 0; round < 4; round++) {
+              const where = `${scale} root ${root}, ${bars} bars, seed ${seed}`;
+              const notes = generators[part](
+                { root, scale, bars },
+                mulberry32(seed++),
+              );
+              if (cleanNotes(notes, bars * 4).length !== notes.length)
+                problems.push(`${where}: cleaning dropped notes`);
+              for (const note of notes) {
+                if (Object.keys(note).join() !== "p,s,d,v")
+                  problems.push(`${where}: members ${Object.keys(note)}`);
+                lowest = Math.min(lowest, note.p);
+                highest = Math.max(highest, note.p);
+              }
+              for (let bar = 0; bar < bars; bar++) {
+                const count = notesOfBar(notes, bar).length;
+                if (!perBar[part](count))
+                  problems.push(`${where}: ${count} notes in bar ${bar}`);
+              }
             }
           }
         }
       }
+      expect(problems).toEqual([]);
       expect(lowest).toBeGreaterThanOrEqual(19);
       expect(highest).toBeLessThanOrEqual(94);
     },
