@@ -28,6 +28,7 @@ describe("cleanNotes", () => {
     ],
     ["cuts a note at the pattern's end", [n(60, 0, 20)], [n(60, 0, 16)]],
     ["drops zero and negative durations", [n(60, 0, 0), n(61, 0, -1)], []],
+    ["rounds a pitch just below 0 to 0", [n(-0.4, 0, 1)], [n(0, 0, 1)]],
     ["drops negative starts", [n(60, -0.25, 1)], []],
     [
       "drops pitches outside 0..127",

@@ -19,10 +19,11 @@ export function cleanNotes(
 ): Note[] {
   const valid: Note[] = [];
   for (const note of notes) {
-    const p = Math.round(numberOr(note.p));
+    // Adding 0 turns the -0 that Math.round gives for -0.5..-0 into a plain 0.
+    const p = Math.round(numberOr(note.p)) + 0;
     const s = numberOr(note.s);
     const d = numberOr(note.d);
-    const v = Math.round(numberOr(note.v));
+    const v = Math.round(numberOr(note.v)) + 0;
     if (!Number.isFinite(p) || !Number.isFinite(s) || !Number.isFinite(d))
       continue;
     if (d <= 0 || s < 0 || s >= lengthBeats || p < 0 || p > 127) continue;
