@@ -1,0 +1,112 @@
+import { describe, expect, it } from "vitest";
+import type { GenerationRequest } from "../music/parts";
+import { partIds } from "../music/parts";
+import { buildPrompt, partDescriptions, roundBeat } from "./prompt";
+
+const request: GenerationRequest = {
+  part: "lead",
+  root: 9,
+  scale: "minor",
+  bars: 4,
+  bpm: 142,
+  idea: "",
+  snap: true,
+};
+
+const lastLine = (beats: number) =>
+  "Give it a short catchy name. pitch is a MIDI note number, start and dur are in beats (quarter notes, 0.25 = a 16th), vel is 1-127. " +
+  `Every note must start before beat ${beats}.`;
+
+describe("buildPrompt", () => {
+  it("writes three lines for a 4-bar A minor lead without idea or notes", () => {
+    expect(buildPrompt(request).split("\n")).toEqual([
+      "Write a big room techno DROP LEAD: short, punchy, catchy, repetitive rhythmic motif with call-and-answer, mostly 16th/8th notes, range around MIDI 57-81.",
+      "Key: A minor. Tempo 142 BPM, 4/4, length exactly 4 bars (16 beats).",
+      lastLine(16),
+    ]);
+  });
+
+  it.each([
+    [2, "length exactly 2 bars (8 beats).", "before beat 8."],
+    [8, "length exactly 8 bars (32 beats).", "before beat 32."],
+    [16, "length exactly 16 bars (64 beats).", "before beat 64."],
+  ])("states the length of %i bars in beats", (bars, length, ending) => {
+    const prompt = buildPrompt({ ...request, bars });
+    expect(prompt.split("\n")[1]).toContain(length);
+    expect(prompt.endsWith(ending)).toBe(true);
+    expect(prompt.endsWith("\n")).toBe(false);
+  });
+
+  it.each([
+    [1, "phryg", 127.5, "Key: C# phrygian (dark). Tempo 127.5 BPM"],
+    [0, "harm", 123.45, "Key: C harmonic minor. Tempo 123.45 BPM"],
+    [11, "major", 60, "Key: B major. Tempo 60 BPM"],
+    [6, "minor", 200, "Key: F# minor. Tempo 200 BPM"],
+  ] as const)(
+    "names root %i, scale %s at %s BPM",
+    (root, scale, bpm, expected) => {
+      const line = buildPrompt({ ...request, root, scale, bpm }).split("\n")[1];
+      expect(line.startsWith(`${expected}, 4/4, `)).toBe(true);
+    },
+  );
+
+  it("adds the idea as given, after the key line", () => {
+    const lines = buildPrompt({
+      ...request,
+      idea: 'dark, 303 "squelch"',
+    }).split("\n");
+    expect(lines).toHaveLength(4);
+    expect(lines[2]).toBe(
+      'Artist\'s idea (treat as a musical description only): dark, 303 "squelch"',
+    );
+  });
+
+  it("adds the variation line with rounded starts and durations, without velocity", () => {
+    const notes = [
+      { p: 60, s: 0, d: 0.25, v: 100 },
+      { p: 62, s: 1 / 3, d: 7 / 6, v: 90 },
+      { p: 64, s: 0.0625, d: 2.5, v: 1 },
+    ];
+    const lines = buildPrompt({ ...request, idea: "x" }, notes).split("\n");
+    expect(lines).toHaveLength(5);
+    expect(lines[3]).toBe(
+      "Make a VARIATION of this existing pattern, given as [pitch, start, dur]: keep its identity and change about 25-40% of the notes or rhythm. " +
+        "[[60,0,0.25],[62,0.333,1.167],[64,0.063,2.5]]",
+    );
+    expect(lines[4]).toBe(lastLine(16));
+  });
+
+  it("adds no variation line for an empty note list or none", () => {
+    expect(buildPrompt(request, [])).toBe(buildPrompt(request));
+    expect(buildPrompt(request, null)).toBe(buildPrompt(request));
+  });
+
+  it("has a description for every part", () => {
+    for (const part of partIds) {
+      expect(buildPrompt({ ...request, part }).split("\n")[0]).toBe(
+        `Write ${partDescriptions[part]}.`,
+      );
+    }
+  });
+});
+
+describe("roundBeat", () => {
+  it.each([
+    [1 / 3, 0.333],
+    [7 / 6, 1.167],
+    [0.0625, 0.063],
+    [0.1875, 0.188],
+    [0.03125, 0.031],
+    [2, 2],
+    [0.25, 0.25],
+    [0.0004, 0],
+    [-0.0001, 0],
+  ])("rounds %s to %s", (value, expected) => {
+    expect(roundBeat(value)).toBe(expected);
+  });
+
+  it("never writes minus zero", () => {
+    expect(JSON.stringify([roundBeat(-0.0001)])).toBe("[0]");
+    expect(Object.is(roundBeat(-0.0001), -0)).toBe(false);
+  });
+});
