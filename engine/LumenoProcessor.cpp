@@ -4,9 +4,9 @@
 
 namespace
 {
-const juce::Identifier stateType{"Lumeno"};
-const juce::Identifier versionProperty{"version"};
-const juce::Identifier uiProperty{"ui"};
+const juce::Identifier stateType { "Lumeno" };
+const juce::Identifier versionProperty { "version" };
+const juce::Identifier uiProperty { "ui" };
 } // namespace
 
 LumenoProcessor::LumenoProcessor() :
@@ -64,7 +64,7 @@ void LumenoProcessor::setStateInformation (const void* data, int sizeInBytes)
 
     const auto state = juce::ValueTree::fromXml (*xml);
 
-    if (!state.hasType (stateType))
+    if (! state.hasType (stateType))
         return;
 
     setUiState (state.getProperty (uiProperty).toString());

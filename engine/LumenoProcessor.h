@@ -122,12 +122,12 @@ private:
     juce::String uiState;
     mutable juce::SpinLock patternLock;
     std::shared_ptr<const Pattern> currentPattern;
-    std::atomic<double> transportBpm{0.0};
-    std::atomic<bool> transportPlaying{false};
-    std::atomic<bool> midiOutEnabled{true};
-    std::atomic<bool> patternChanged{false};
+    std::atomic<double> transportBpm { 0.0 };
+    std::atomic<bool> transportPlaying { false };
+    std::atomic<bool> midiOutEnabled { true };
+    std::atomic<bool> patternChanged { false };
     bool wasRendering = false;
-    std::array<bool, 128> activeNotes{};
+    std::array<bool, 128> activeNotes {};
 
     // The events of one block, reserved once and reused so that rendering does not
     // allocate; a pattern far larger than any the page makes may still grow it once.

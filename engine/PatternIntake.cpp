@@ -18,7 +18,7 @@ std::vector<PatternNote> readNotes (const juce::var& notesValue)
     // Elements are taken as they are: a missing member, or an element that is not
     // an object, reads as 0. Playback clamps pitch and velocity later.
     for (const auto& element : *list)
-        notes.push_back ({(int) element["p"], (double) element["s"], (double) element["d"], (int) element["v"]});
+        notes.push_back ({ (int) element["p"], (double) element["s"], (double) element["d"], (int) element["v"] });
 
     return notes;
 }

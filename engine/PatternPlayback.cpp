@@ -22,7 +22,7 @@ std::pair<size_t, size_t> notesInRange (const std::vector<int>& order, double pa
     const auto first =
         std::partition_point (order.begin(), order.end(), [&] (int i) { return passStart + beatOf (i) < from; });
     const auto last = std::partition_point (first, order.end(), [&] (int i) { return passStart + beatOf (i) < to; });
-    return {(size_t) (first - order.begin()), (size_t) (last - order.begin())};
+    return { (size_t) (first - order.begin()), (size_t) (last - order.begin()) };
 }
 } // namespace
 
@@ -65,9 +65,9 @@ void LumenoProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
 
     const auto snapshot = getPatternSnapshot();
     const auto renders = playing && midiOutEnabled.load() && bpm > 0.0 && std::isfinite (bpm) && positionKnown &&
-                         !snapshot->notes.empty() && getSampleRate() > 0.0;
+                         ! snapshot->notes.empty() && getSampleRate() > 0.0;
 
-    if (!renders)
+    if (! renders)
     {
         if (wasRendering)
             allNotesOff (midi);
@@ -76,7 +76,7 @@ void LumenoProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
         return;
     }
 
-    if (!wasRendering)
+    if (! wasRendering)
     {
         patternChanged.store (false);
         allNotesOff (midi);
@@ -97,7 +97,7 @@ void LumenoProcessor::renderPattern (const Pattern& pattern, double blockStartBe
     const auto blockEnd = blockStartBeat + numSamples * beatsPerSample;
     const auto loopLength = pattern.loopLength();
 
-    if (!(std::abs (blockStartBeat) < largestUsableBeat && std::abs (blockEnd) < largestUsableBeat))
+    if (! (std::abs (blockStartBeat) < largestUsableBeat && std::abs (blockEnd) < largestUsableBeat))
         return;
 
     const auto firstPass = (juce::int64) std::floor (blockStartBeat / loopLength) - 1;
@@ -122,7 +122,7 @@ void LumenoProcessor::renderPattern (const Pattern& pattern, double blockStartBe
         for (auto k = ends.first; k < ends.second; ++k)
         {
             const auto i = pattern.endOrder[k];
-            blockEvents.push_back ({offsetOf (passStart + endOf (i)), false, pattern.notes[(size_t) i].pitch, 0});
+            blockEvents.push_back ({ offsetOf (passStart + endOf (i)), false, pattern.notes[(size_t) i].pitch, 0 });
         }
 
         // No note starts at a negative host position, as in a count-in.
@@ -131,14 +131,14 @@ void LumenoProcessor::renderPattern (const Pattern& pattern, double blockStartBe
         for (auto k = starts.first; k < starts.second; ++k)
         {
             const auto& note = pattern.notes[(size_t) pattern.startOrder[k]];
-            blockEvents.push_back ({offsetOf (passStart + note.startBeat), true, note.pitch, note.velocity});
+            blockEvents.push_back ({ offsetOf (passStart + note.startBeat), true, note.pitch, note.velocity });
         }
     }
 
     std::sort (blockEvents.begin(), blockEvents.end(),
                [] (const Event& a, const Event& b) {
                    return a.sampleOffset != b.sampleOffset ? a.sampleOffset < b.sampleOffset
-                                                           : !a.isNoteOn && b.isNoteOn;
+                                                           : ! a.isNoteOn && b.isNoteOn;
                });
 
     for (const auto& event : blockEvents)
@@ -171,18 +171,19 @@ void LumenoProcessor::allNotesOff (juce::MidiBuffer& midi)
         activeNotes[(size_t) pitch] = false;
     }
 
-    const juce::uint8 allNotesOffMessage[]{(juce::uint8) (0xb0 | midiChannelOffset), 123, 0};
+    const juce::uint8 allNotesOffMessage[] { (juce::uint8) (0xb0 | midiChannelOffset), 123, 0 };
     midi.addEvent (allNotesOffMessage, 3, 0);
 }
 
 void LumenoProcessor::sendNoteOn (juce::MidiBuffer& midi, int pitch, int velocity, int sampleOffset)
 {
-    const juce::uint8 message[]{(juce::uint8) (0x90 | midiChannelOffset), (juce::uint8) pitch, (juce::uint8) velocity};
+    const juce::uint8 message[] { (juce::uint8) (0x90 | midiChannelOffset), (juce::uint8) pitch,
+                                  (juce::uint8) velocity };
     midi.addEvent (message, 3, sampleOffset);
 }
 
 void LumenoProcessor::sendNoteOff (juce::MidiBuffer& midi, int pitch, int sampleOffset)
 {
-    const juce::uint8 message[]{(juce::uint8) (0x80 | midiChannelOffset), (juce::uint8) pitch, 0};
+    const juce::uint8 message[] { (juce::uint8) (0x80 | midiChannelOffset), (juce::uint8) pitch, 0 };
     midi.addEvent (message, 3, sampleOffset);
 }

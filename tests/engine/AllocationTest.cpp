@@ -9,8 +9,8 @@
 // Every heap allocation of this program passes through here while counting is on.
 namespace
 {
-std::atomic<bool> counting{false};
-std::atomic<long> allocations{0};
+std::atomic<bool> counting { false };
+std::atomic<long> allocations { 0 };
 } // namespace
 
 void* operator new (std::size_t size)

@@ -89,7 +89,7 @@ TEST (Intake, StoresTheTextExactlyAndRaisesTheChangeOnce)
 TEST (Intake, ReplacesEverythingWithEachDocument)
 {
     LumenoProcessor processor;
-    processor.setUiState (ProcessorHarness::documentWith ({{60, 0, 1, 100}}, 8, false));
+    processor.setUiState (ProcessorHarness::documentWith ({ { 60, 0, 1, 100 } }, 8, false));
     processor.setUiState (R"({"v":1})");
 
     EXPECT_TRUE (processor.isMidiOutEnabled());

@@ -15,7 +15,7 @@ struct ScriptedPlayHead : juce::AudioPlayHead
 
     juce::Optional<PositionInfo> getPosition() const override
     {
-        if (!reportsPosition)
+        if (! reportsPosition)
             return {};
 
         PositionInfo info;
@@ -81,7 +81,7 @@ public:
         for (const auto metadata : midi)
         {
             const auto* data = metadata.data;
-            sent.push_back ({metadata.samplePosition, data[0], data[1], data[2]});
+            sent.push_back ({ metadata.samplePosition, data[0], data[1], data[2] });
         }
         return sent;
     }

@@ -61,7 +61,7 @@ TEST (SavedState, RoundTripsAwkwardTextByteForByte)
 TEST (SavedState, RestoringDerivesThePatternAgain)
 {
     LumenoProcessor source;
-    source.setUiState (ProcessorHarness::documentWith ({{60, 0, 1, 100}, {64, 1, 1, 100}}, 8, false));
+    source.setUiState (ProcessorHarness::documentWith ({ { 60, 0, 1, 100 }, { 64, 1, 1, 100 } }, 8, false));
     const auto block = savedState (source);
 
     LumenoProcessor restored;
@@ -74,20 +74,20 @@ TEST (SavedState, RestoringDerivesThePatternAgain)
 TEST (SavedState, IgnoresBlocksItCannotUse)
 {
     const juce::String kept = R"({"v":1,"kept":true})";
-    const std::vector<std::pair<const char*, juce::MemoryBlock>> refused{
-        {"eight bytes", juce::MemoryBlock ("VC2!\x04\x00\x00\x00", 8)},
-        {"wrong magic",
-         []
-         {
-             auto b = blockWithText (R"(<Lumeno ui="x"/>)");
-             static_cast<char*> (b.getData())[0] = 'X';
-             return b;
-         }()},
-        {"zero length", blockWithText (R"(<Lumeno ui="x"/>)", 0)},
-        {"negative length", blockWithText (R"(<Lumeno ui="x"/>)", -4)},
-        {"not xml", blockWithText ("hello")},
-        {"empty text", blockWithText ("")},
-        {"other tag", blockWithText (R"(<Other ui="x"/>)")},
+    const std::vector<std::pair<const char*, juce::MemoryBlock>> refused {
+        { "eight bytes", juce::MemoryBlock ("VC2!\x04\x00\x00\x00", 8) },
+        { "wrong magic",
+          []
+          {
+              auto b = blockWithText (R"(<Lumeno ui="x"/>)");
+              static_cast<char*> (b.getData())[0] = 'X';
+              return b;
+          }() },
+        { "zero length", blockWithText (R"(<Lumeno ui="x"/>)", 0) },
+        { "negative length", blockWithText (R"(<Lumeno ui="x"/>)", -4) },
+        { "not xml", blockWithText ("hello") },
+        { "empty text", blockWithText ("") },
+        { "other tag", blockWithText (R"(<Other ui="x"/>)") },
     };
 
     for (const auto& [name, block] : refused)
@@ -108,7 +108,7 @@ TEST (SavedState, IgnoresBlocksItCannotUse)
 TEST (SavedState, ABlockWithoutUiEmptiesTheDocument)
 {
     LumenoProcessor processor;
-    processor.setUiState (ProcessorHarness::documentWith ({{60, 0, 1, 100}}, 4, false));
+    processor.setUiState (ProcessorHarness::documentWith ({ { 60, 0, 1, 100 } }, 4, false));
 
     const auto block = blockWithText (R"(<Lumeno version="9.9"/>)");
     processor.setStateInformation (block.getData(), (int) block.getSize());
@@ -175,9 +175,9 @@ TEST (Identity, AcceptsMonoOrStereoMainOutputsOnly)
     const auto stereo = juce::AudioChannelSet::stereo();
     const auto surround = juce::AudioChannelSet::create5point1();
 
-    EXPECT_TRUE (processor.isBusesLayoutSupported (layoutWith ({}, {stereo})));
-    EXPECT_TRUE (processor.isBusesLayoutSupported (layoutWith ({surround}, {mono})));
-    EXPECT_FALSE (processor.isBusesLayoutSupported (layoutWith ({}, {surround})));
-    EXPECT_FALSE (processor.isBusesLayoutSupported (layoutWith ({stereo}, {})));
+    EXPECT_TRUE (processor.isBusesLayoutSupported (layoutWith ({}, { stereo })));
+    EXPECT_TRUE (processor.isBusesLayoutSupported (layoutWith ({ surround }, { mono })));
+    EXPECT_FALSE (processor.isBusesLayoutSupported (layoutWith ({}, { surround })));
+    EXPECT_FALSE (processor.isBusesLayoutSupported (layoutWith ({ stereo }, {})));
 }
 } // namespace

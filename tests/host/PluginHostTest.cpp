@@ -2,7 +2,8 @@
 // DAW would, and drives them with a play head of our own.
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include <X11/Xlib.h>
+#include "IgnoreXErrors.h"
+
 #include <gtest/gtest.h>
 
 namespace
@@ -121,9 +122,7 @@ int main (int argc, char** argv)
     testing::InitGoogleTest (&argc, argv);
     juce::ScopedJuceInitialiser_GUI juce;
 
-    // JUCE installs an X error handler only in GUI applications; without one, any X
-    // error raised while a plug-in sets up its windowing would end this host.
-    XSetErrorHandler ([] (Display*, XErrorEvent*) { return 0; });
+    ignoreXErrors();
 
     return RUN_ALL_TESTS();
 }
