@@ -1,7 +1,9 @@
-# Builds page/ (npm run build) into one HTML file and embeds it as BinaryData::index_html.
+# Builds page/ with Vite into one HTML file and embeds it as BinaryData::index_html.
 # The build reads only installed packages, so it needs no network; scripts/setup runs
 # `npm ci` beforehand.
-find_program(LUMENO_NPM npm REQUIRED)
+# Type checking is part of the test command (npm run typecheck); the bundle itself
+# is Vite's alone.
+find_program(LUMENO_NPX npx REQUIRED)
 
 set(lumeno_page_dir "${CMAKE_SOURCE_DIR}/page")
 set(lumeno_page_out "${CMAKE_BINARY_DIR}/page")
@@ -23,7 +25,7 @@ list(APPEND lumeno_page_sources
 list(FILTER lumeno_page_sources EXCLUDE REGEX "\\.test\\.tsx?$|\\.bench\\.ts$")
 
 add_custom_command(OUTPUT "${lumeno_page_html}"
-    COMMAND "${LUMENO_NPM}" run --silent build -- --outDir "${lumeno_page_out}" --emptyOutDir
+    COMMAND "${LUMENO_NPX}" --no-install vite build --logLevel warn --outDir "${lumeno_page_out}" --emptyOutDir
     WORKING_DIRECTORY "${lumeno_page_dir}"
     DEPENDS ${lumeno_page_sources}
     COMMENT "Building the page"
