@@ -1,0 +1,281 @@
+import type { HostInfo } from "../bridge/api";
+import { cleanNotes } from "../music/cleanNotes";
+import { generators } from "../music/generators";
+import { noteName, noteNames, wrap, type Note } from "../music/notes";
+import type { GenerationRequest } from "../music/parts";
+import type { Random } from "../music/random";
+import { snapToScale } from "../music/scales";
+import {
+  applyKeepMode,
+  keepModeLabels,
+  mutate,
+  type KeepMode,
+} from "../music/variation";
+import type { EngineId, PatternRecord, Settings } from "../state/document";
+
+// The main screen's decisions, kept free of React so that tests can call them
+// directly and the component only wires state to them.
+
+/** The status line of a fresh screen. */
+export const firstStatus =
+  "Press Generate, then drag the piano roll into your DAW.";
+
+/** The error of Variation without a pattern to vary. */
+export const variationNeedsPattern =
+  "Generate something first, then press Variation.";
+
+/** The status after an undo. */
+export const undoneStatus = "Undone. Redo brings it back.";
+
+/** The status after a redo. */
+export const redoneStatus = "Redone.";
+
+/** The tempo the page falls back to when the BPM field holds nothing usable. */
+export const fallbackBpm = 142;
+
+/** The BPM field's range. */
+export const minBpm = 60;
+/** The BPM field's range. */
+export const maxBpm = 200;
+
+/** How far the pointer must travel, in CSS pixels, before a press on the roll becomes a drag. */
+export const dragThreshold = 6;
+
+/** How often the host is asked for its tempo and transport, in milliseconds. */
+export const hostPollMs = 1000;
+
+/** How many patterns Undo can step back through. */
+export const historyLimit = 30;
+
+/** The host's tempo rounded to two decimals, or 0 when it reports none: hostBpm({ bpm: 127.999, … }) is 128. */
+export function hostBpm(info: Pick<HostInfo, "bpm"> | null): number {
+  if (info === null || !(info.bpm > 0)) return 0;
+  return Math.round(info.bpm * 100) / 100;
+}
+
+/** The tempo in force: the host's while following a host that reports one, else the page's own. */
+export function effectiveBpm(
+  settings: Pick<Settings, "followHost" | "bpm">,
+  host: number,
+): number {
+  return settings.followHost && host !== 0 ? host : settings.bpm;
+}
+
+/** The header's host line: "Standalone · v1.0.0 · host 128 BPM ▶"; "" before the first answer. */
+export function hostLine(info: HostInfo | null): string {
+  if (info === null) return "";
+  let line = `${info.format} · v${info.version}`;
+  const bpm = hostBpm(info);
+  if (bpm !== 0) {
+    // String() writes the shortest form: 128, 127.5, 120.33.
+    line += ` · host ${String(bpm)} BPM`;
+    if (info.playing) line += " ▶";
+  }
+  return line;
+}
+
+/** The BPM field's text as a stored tempo: "250" gives 200, "" and "0" give 142, "75.5" gives 75.5. */
+export function bpmFromField(text: string): number {
+  const value = Number(text);
+  // Number("") is 0, so the empty field takes the same road as a typed zero.
+  if (text.trim() === "" || !Number.isFinite(value) || value === 0)
+    return fallbackBpm;
+  return Math.min(maxBpm, Math.max(minBpm, value));
+}
+
+/** The name with its version raised: "A lead #537" gives "A lead #537 v2", "X v3" gives "X v4", "X v0" gives "X v2". */
+export function raiseVersion(name: string): string {
+  const match = / v(\d+)$/.exec(name);
+  if (match === null) return `${name} v2`;
+  // A "v0" or "v1" reads as the first version, so its successor is v2.
+  const version = Math.max(1, Number(match[1]));
+  return `${name.slice(0, match.index)} v${version + 1}`;
+}
+
+/** A fresh pattern's name: root, part and a number from 100 to 999, as in "A lead #537". */
+export function freshName(
+  root: number,
+  part: string,
+  random: Random = Math.random,
+): string {
+  const number = Math.floor(random() * 900 + 100);
+  return `${noteNames[wrap(root, 12)]} ${part} #${number}`;
+}
+
+/** The exported file's name: freshName "A lead #537" at 142 BPM in A gives "Lumeno_A_lead_#537_A_142bpm.mid". */
+export function midiFileName(
+  pattern: Pick<PatternRecord, "name" | "root"> | null,
+  bpm: number,
+): string {
+  if (pattern === null) return "";
+  const root = noteNames[wrap(Math.round(pattern.root), 12)];
+  // Math.round rounds halves up, as the name rule asks: 120.5 gives 121.
+  const joined = `Lumeno_${pattern.name}_${root}_${Math.round(bpm)}bpm`;
+  // Hosts and file systems differ in what they accept; these characters pass everywhere.
+  return `${joined.replace(/[^A-Za-z0-9_#-]+/g, "_")}.mid`;
+}
+
+/** The lowest and highest note as "A2–E4", or a lone en dash without notes. */
+export function pitchRange(notes: readonly Pick<Note, "p">[]): string {
+  if (notes.length === 0) return "–";
+  let low = Infinity;
+  let high = -Infinity;
+  for (const note of notes) {
+    low = Math.min(low, note.p);
+    high = Math.max(high, note.p);
+  }
+  return `${noteName(low)}–${noteName(high)}`;
+}
+
+/** The key and length the roll shows: the pattern's, or the settings' without a pattern. */
+export function rollKey(
+  pattern: PatternRecord | null,
+  settings: Pick<Settings, "root" | "scale" | "bars">,
+): Pick<PatternRecord, "root" | "scale" | "bars"> {
+  if (pattern !== null) return pattern;
+  return { root: settings.root, scale: settings.scale, bars: settings.bars };
+}
+
+/** Everything `generate` decided before any notes are made. */
+export interface GenerationPlan {
+  /** The request for the generator or the AI. */
+  request: GenerationRequest;
+  /** Whether this is a variation of the current pattern. */
+  variation: boolean;
+  /** The pattern whose notes a keep mode merges with the new ones, or null. */
+  keepSource: PatternRecord | null;
+  /** The keep mode in force when there is a keep source. */
+  lock: KeepMode;
+}
+
+/** A plan, or the error to show instead. */
+export type PlanResult =
+  ({ ok: true } & GenerationPlan) | { ok: false; error: string };
+
+/**
+ * What Generate (or Variation) will ask for. A variation takes part, key and scale from the
+ * pattern, not the menus; with a keep mode on and notes to keep, the length is the pattern's.
+ */
+export function planGeneration(
+  settings: Settings,
+  pattern: PatternRecord | null,
+  variation: boolean,
+  bpm: number,
+): PlanResult {
+  const hasNotes = pattern !== null && pattern.notes.length > 0;
+  if (variation && !hasNotes)
+    return { ok: false, error: variationNeedsPattern };
+  const keepSource = settings.lock !== "none" && hasNotes ? pattern : null;
+  const source = variation && pattern !== null ? pattern : settings;
+  return {
+    ok: true,
+    variation,
+    keepSource,
+    lock: settings.lock,
+    request: {
+      part: source.part,
+      root: source.root,
+      scale: source.scale,
+      bars: (keepSource ?? source).bars,
+      bpm,
+      idea: settings.idea.trim(),
+      snap: settings.snap,
+    },
+  };
+}
+
+/** The notes and name an engine made, before keep mode, key forcing and cleaning. */
+export interface MadePattern {
+  name: string;
+  notes: readonly Note[];
+}
+
+/** The built-in engine: a mutation of the current notes for a variation, else the part's generator. */
+export function builtinPattern(
+  plan: GenerationPlan,
+  current: PatternRecord | null,
+  random: Random = Math.random,
+): MadePattern {
+  const { request } = plan;
+  if (plan.variation && current !== null) {
+    return {
+      name: raiseVersion(current.name),
+      notes: mutate(request, current.notes, random),
+    };
+  }
+  const notes = generators[request.part](request, random);
+  return { name: freshName(request.root, request.part, random), notes };
+}
+
+/** The pattern record to show: keep mode applied, pitches forced into the key when asked, notes cleaned. */
+export function finishPattern(
+  plan: GenerationPlan,
+  made: MadePattern,
+): PatternRecord {
+  const { request, keepSource } = plan;
+  const length = request.bars * 4;
+  let notes: readonly Note[] = made.notes;
+  if (keepSource !== null)
+    notes = applyKeepMode(plan.lock, keepSource.notes, notes, length);
+  if (request.snap)
+    notes = notes.map((note) => ({ ...note, p: snapToScale(request, note.p) }));
+  return {
+    name: made.name,
+    bars: request.bars,
+    root: request.root,
+    scale: request.scale,
+    part: request.part,
+    notes: cleanNotes(notes, length),
+  };
+}
+
+/** The status after a new pattern: "Variation ready (kept: rhythm). Drag the piano roll into your DAW." */
+export function readyStatus(engine: EngineId, plan: GenerationPlan): string {
+  const kind =
+    engine === "key" ? "AI pattern" : plan.variation ? "Variation" : "Pattern";
+  let kept = "";
+  if (plan.keepSource !== null) {
+    const label = keepModeLabels[plan.lock];
+    const cut = label.indexOf(" (");
+    kept = ` (kept: ${(cut < 0 ? label : label.slice(0, cut)).toLowerCase()})`;
+  }
+  return `${kind} ready${kept}. Drag the piano roll into your DAW.`;
+}
+
+/** What a key press asks of the history, if anything: Cmd/Ctrl+Z undoes, with Shift it redoes; never inside fields. */
+export function undoKeyAction(event: {
+  key: string;
+  metaKey: boolean;
+  ctrlKey: boolean;
+  shiftKey: boolean;
+  target: EventTarget | null;
+}): "undo" | "redo" | null {
+  const target = event.target;
+  // Text fields and menus keep their own undo; the screen's history must not steal it.
+  if (
+    typeof Element !== "undefined" &&
+    target instanceof Element &&
+    target.closest("input, textarea, select") !== null
+  )
+    return null;
+  if (!event.metaKey && !event.ctrlKey) return null;
+  if (event.key.toLowerCase() !== "z") return null;
+  return event.shiftKey ? "redo" : "undo";
+}
+
+/** A remembered press on the drag area. */
+export interface DragPress {
+  x: number;
+  y: number;
+  started: boolean;
+}
+
+/** Whether a move to (x, y) turns the press into a drag: at least 6 px away and not started yet. */
+export function dragShouldStart(
+  press: DragPress | null,
+  x: number,
+  y: number,
+): boolean {
+  if (press === null || press.started) return false;
+  return Math.hypot(x - press.x, y - press.y) >= dragThreshold;
+}
