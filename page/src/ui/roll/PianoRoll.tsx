@@ -1,0 +1,72 @@
+import { useEffect, useRef } from "react";
+import type { Note } from "../../music/notes";
+import { drawRoll } from "./draw";
+import { backingSize, type RollOptions } from "./layout";
+
+/** Properties of the piano roll. */
+export interface PianoRollProps {
+  /** The notes to draw, already cleaned. */
+  notes: readonly Note[];
+  /** The key to tint and highlight, and the length in bars that spans the width. */
+  options: RollOptions;
+  /** The playhead's beat, or null when the preview is not playing. */
+  getPosition: () => number | null;
+  /** The preview runs: redraw on every animation frame. */
+  playing: boolean;
+}
+
+/** Draws the roll once at the canvas's current displayed size, resizing its backing store only when that changed. */
+function paint(canvas: HTMLCanvasElement, props: PianoRollProps): void {
+  const ctx = canvas.getContext("2d");
+  if (ctx === null) return;
+  const width = canvas.clientWidth;
+  const height = canvas.clientHeight;
+  const ratio = window.devicePixelRatio || 1;
+  const backing = backingSize(width, height, ratio);
+  // Assigning the size clears and reallocates the store, so only a real change does it.
+  if (canvas.width !== backing.width) canvas.width = backing.width;
+  if (canvas.height !== backing.height) canvas.height = backing.height;
+  ctx.setTransform(ratio, 0, 0, ratio, 0, 0);
+  drawRoll(ctx, {
+    width,
+    height,
+    notes: props.notes,
+    options: props.options,
+    position: props.getPosition(),
+  });
+}
+
+/** The pattern on a canvas: rows per pitch, the whole pattern across, a playhead while the preview plays. */
+export function PianoRoll(props: PianoRollProps) {
+  const { notes, options, getPosition, playing } = props;
+  const canvasRef = useRef<HTMLCanvasElement>(null);
+
+  useEffect(() => {
+    const canvas = canvasRef.current;
+    if (canvas === null) return;
+    const current: PianoRollProps = { notes, options, getPosition, playing };
+    const draw = () => paint(canvas, current);
+    draw();
+
+    let frame = 0;
+    if (playing) {
+      const loop = () => {
+        draw();
+        frame = requestAnimationFrame(loop);
+      };
+      frame = requestAnimationFrame(loop);
+    }
+    // Browsers without ResizeObserver still get the drawing on every input change.
+    const observer =
+      typeof ResizeObserver === "undefined" ? null : new ResizeObserver(draw);
+    observer?.observe(canvas);
+    return () => {
+      cancelAnimationFrame(frame);
+      observer?.disconnect();
+    };
+  }, [notes, options, getPosition, playing]);
+
+  return (
+    <canvas ref={canvasRef} className="roll" aria-label="Piano roll preview" />
+  );
+}

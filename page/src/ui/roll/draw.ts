@@ -1,0 +1,135 @@
+import type { Note } from "../../music/notes";
+import {
+  gridLines,
+  noteRects,
+  playheadWidth,
+  playheadX,
+  rollGeometry,
+  rollRows,
+  rollStyle,
+  gutter,
+  type GridLine,
+  type NoteRect,
+  type RollGeometry,
+  type RollOptions,
+  type RollRow,
+} from "./layout";
+
+// Painters: each takes the 2D context and finished layout values and only draws.
+// They draw in CSS pixels; the caller has set the device-pixel-ratio transform.
+
+/** The 2D context members the painters use, so tests can pass a recorder. */
+export type RollContext = Pick<
+  CanvasRenderingContext2D,
+  | "fillStyle"
+  | "strokeStyle"
+  | "lineWidth"
+  | "font"
+  | "textBaseline"
+  | "fillRect"
+  | "strokeRect"
+  | "fillText"
+>;
+
+/** Fills the whole roll with its background. */
+export function drawBackground(
+  ctx: RollContext,
+  width: number,
+  height: number,
+): void {
+  ctx.fillStyle = rollStyle.background;
+  ctx.fillRect(0, 0, width, height);
+}
+
+/** Writes "No notes yet: press Generate" at the top left. */
+export function drawEmptyMessage(ctx: RollContext): void {
+  ctx.fillStyle = rollStyle.emptyColor;
+  ctx.font = rollStyle.emptyFont;
+  ctx.textBaseline = "alphabetic";
+  ctx.fillText(rollStyle.emptyText, rollStyle.emptyX, rollStyle.emptyY);
+}
+
+/** Paints the pitch rows from the gutter to the right edge, their scale tint and their labels. */
+export function drawRows(
+  ctx: RollContext,
+  rows: readonly RollRow[],
+  width: number,
+): void {
+  ctx.font = rollStyle.labelFont;
+  ctx.textBaseline = "alphabetic";
+  for (const row of rows) {
+    ctx.fillStyle = row.fill;
+    ctx.fillRect(gutter, row.y, width - gutter, row.height);
+    if (row.tinted) {
+      ctx.fillStyle = rollStyle.scaleTint;
+      ctx.fillRect(gutter, row.y, width - gutter, row.height);
+    }
+    if (row.label !== null) {
+      ctx.fillStyle = row.label.color;
+      ctx.fillText(row.label.text, row.label.x, row.label.y);
+    }
+  }
+}
+
+/** Paints 1 px grid lines over the full height. */
+export function drawGrid(
+  ctx: RollContext,
+  lines: readonly GridLine[],
+  height: number,
+): void {
+  for (const line of lines) {
+    ctx.fillStyle = line.color;
+    ctx.fillRect(line.x, 0, 1, height);
+  }
+}
+
+/** Fills each note with its velocity shade and outlines it. */
+export function drawNotes(ctx: RollContext, rects: readonly NoteRect[]): void {
+  ctx.strokeStyle = rollStyle.noteOutline;
+  ctx.lineWidth = 1;
+  for (const rect of rects) {
+    ctx.fillStyle = rect.fill;
+    ctx.fillRect(rect.x, rect.y, rect.width, rect.height);
+    ctx.strokeRect(rect.x, rect.y, rect.width, rect.height);
+  }
+}
+
+/** Paints the 2 px playhead over the full height. */
+export function drawPlayhead(
+  ctx: RollContext,
+  x: number,
+  height: number,
+): void {
+  ctx.fillStyle = rollStyle.playhead;
+  ctx.fillRect(x, 0, playheadWidth, height);
+}
+
+/** Everything one drawing pass needs. */
+export interface RollPicture {
+  width: number;
+  height: number;
+  notes: readonly Note[];
+  options: RollOptions;
+  /** The playhead's beat, or null when the preview is not playing. */
+  position: number | null;
+}
+
+/** One full drawing pass; returns the geometry used (null when the roll was empty). */
+export function drawRoll(
+  ctx: RollContext,
+  picture: RollPicture,
+): RollGeometry | null {
+  const { width, height, notes, options } = picture;
+  drawBackground(ctx, width, height);
+  const geometry = rollGeometry(notes, options.bars, width, height);
+  if (geometry === null) {
+    drawEmptyMessage(ctx);
+    return null;
+  }
+  drawRows(ctx, rollRows(geometry, options), width);
+  drawGrid(ctx, gridLines(geometry), height);
+  drawNotes(ctx, noteRects(geometry, notes));
+  if (picture.position !== null)
+    drawPlayhead(ctx, playheadX(geometry, picture.position), height);
+  return geometry;
+}

@@ -1,0 +1,208 @@
+import { noteName, wrap, type Note } from "../../music/notes";
+import { inScale, type KeyRecord } from "../../music/scales";
+
+// Pure geometry of the piano roll: everything here is numbers and colours in CSS
+// pixels, so tests check the picture without a canvas and draw.ts only paints.
+
+/** The roll's colours and fonts. */
+export const rollStyle = {
+  background: "#0b0c0f",
+  emptyText: "No notes yet: press Generate",
+  emptyColor: "#666",
+  emptyFont: "14px system-ui",
+  emptyX: 16,
+  emptyY: 28,
+  blackRow: "#111318",
+  whiteRow: "#15171c",
+  scaleTint: "rgba(198,255,61,.04)",
+  labelFont: "11px system-ui",
+  rootLabel: "#c6ff3d",
+  label: "#6b707c",
+  barLine: "#3a3e48",
+  beatLine: "#262930",
+  sixteenthLine: "#1b1d22",
+  noteOutline: "#0b0c0f",
+  playhead: "#3dd9ff",
+} as const;
+
+/** Width of the label gutter at the left, in CSS pixels. */
+export const gutter = 40;
+
+/** Rows shown above the highest and below the lowest note. */
+export const rowMargin = 2;
+
+/** Rows taller than this are all labelled; shorter ones only at each C. */
+export const labelAllAbove = 11;
+
+/** Width of the playhead in CSS pixels. */
+export const playheadWidth = 2;
+
+/** Pitch classes of the black keys. */
+export const blackKeys: readonly number[] = [1, 3, 6, 8, 10];
+
+/** The key and length the roll is drawn in. */
+export interface RollOptions extends KeyRecord {
+  bars: number;
+}
+
+/** The coordinate system of one drawing pass over notes. */
+export interface RollGeometry {
+  width: number;
+  height: number;
+  bars: number;
+  /** Lowest and highest pitch shown. */
+  low: number;
+  high: number;
+  rows: number;
+  /** Fractional, so the rows fill the height exactly. */
+  rowHeight: number;
+  beatWidth: number;
+}
+
+/** The coordinate system for notes in a roll of width × height CSS pixels; null without notes. */
+export function rollGeometry(
+  notes: readonly Note[],
+  bars: number,
+  width: number,
+  height: number,
+): RollGeometry | null {
+  if (notes.length === 0) return null;
+  let lowest = Infinity;
+  let highest = -Infinity;
+  for (const note of notes) {
+    lowest = Math.min(lowest, note.p);
+    highest = Math.max(highest, note.p);
+  }
+  const low = lowest - rowMargin;
+  const high = highest + rowMargin;
+  const rows = high - low + 1;
+  return {
+    width,
+    height,
+    bars,
+    low,
+    high,
+    rows,
+    rowHeight: height / rows,
+    beatWidth: (width - gutter) / (bars * 4),
+  };
+}
+
+/** The x of a beat: beatToX(g, 0) is the gutter's right edge. */
+export function beatToX(geometry: RollGeometry, beat: number): number {
+  return gutter + beat * geometry.beatWidth;
+}
+
+/** The top y of a pitch's row: the highest pitch shown is at 0. */
+export function pitchToY(geometry: RollGeometry, pitch: number): number {
+  return (geometry.high - pitch) * geometry.rowHeight;
+}
+
+/** One pitch row: its band, its fill, whether the scale tint covers it, and its label if any. */
+export interface RollRow {
+  pitch: number;
+  y: number;
+  height: number;
+  fill: string;
+  tinted: boolean;
+  label: { text: string; color: string; x: number; y: number } | null;
+}
+
+/** The rows from top (highest pitch) to bottom, each spanning from the gutter to the right edge. */
+export function rollRows(geometry: RollGeometry, key: KeyRecord): RollRow[] {
+  const { rowHeight } = geometry;
+  const rows: RollRow[] = [];
+  for (let i = 0; i < geometry.rows; i++) {
+    const pitch = geometry.high - i;
+    const y = i * rowHeight;
+    const labelled = wrap(pitch, 12) === 0 || rowHeight > labelAllAbove;
+    rows.push({
+      pitch,
+      y,
+      height: rowHeight,
+      fill: blackKeys.includes(wrap(pitch, 12))
+        ? rollStyle.blackRow
+        : rollStyle.whiteRow,
+      tinted: inScale(key, pitch),
+      label: labelled
+        ? {
+            text: noteName(pitch),
+            color:
+              wrap(pitch - key.root, 12) === 0
+                ? rollStyle.rootLabel
+                : rollStyle.label,
+            x: 4,
+            y: y + rowHeight - 2,
+          }
+        : null,
+    });
+  }
+  return rows;
+}
+
+/** One vertical grid line, 1 px wide. */
+export interface GridLine {
+  x: number;
+  color: string;
+}
+
+/** A line per sixteenth from the pattern's start to its end inclusive, coloured by bar, beat or sixteenth. */
+export function gridLines(geometry: RollGeometry): GridLine[] {
+  const lines: GridLine[] = [];
+  const sixteenths = geometry.bars * 16;
+  for (let k = 0; k <= sixteenths; k++) {
+    lines.push({
+      x: gutter + (k * geometry.beatWidth) / 4,
+      color:
+        k % 16 === 0
+          ? rollStyle.barLine
+          : k % 4 === 0
+            ? rollStyle.beatLine
+            : rollStyle.sixteenthLine,
+    });
+  }
+  return lines;
+}
+
+/** A note's rectangle and its velocity-shaded fill. */
+export interface NoteRect {
+  x: number;
+  y: number;
+  width: number;
+  height: number;
+  fill: string;
+}
+
+/** The opacity of a note: 0.45 + velocity / 254, from about 0.454 at 1 to 0.95 at 127. */
+export function noteAlpha(velocity: number): number {
+  return 0.45 + velocity / 254;
+}
+
+/** The notes' rectangles in list order; never narrower than 3 px or lower than 2 px. */
+export function noteRects(
+  geometry: RollGeometry,
+  notes: readonly Note[],
+): NoteRect[] {
+  return notes.map((note) => ({
+    x: beatToX(geometry, note.s),
+    y: pitchToY(geometry, note.p) + 1,
+    width: Math.max(3, note.d * geometry.beatWidth - 1),
+    height: Math.max(2, geometry.rowHeight - 2),
+    fill: `rgba(198, 255, 61, ${noteAlpha(note.v)})`,
+  }));
+}
+
+/** The playhead's x for a beat position. */
+export function playheadX(geometry: RollGeometry, beat: number): number {
+  return beatToX(geometry, beat);
+}
+
+/** The canvas's backing store for a displayed size: 600 × 300 at ratio 2 gives 1200 × 600. */
+export function backingSize(
+  width: number,
+  height: number,
+  ratio: number,
+): { width: number; height: number } {
+  const r = ratio > 0 && Number.isFinite(ratio) ? ratio : 1;
+  return { width: Math.round(width * r), height: Math.round(height * r) };
+}
