@@ -1,5 +1,5 @@
-// What jsdom lacks and the screen uses: a 2D canvas context, ResizeObserver and
-// pointer capture. Imported by the jsdom tests of the screen; production code runs
+// What jsdom lacks and the screen uses: a 2D canvas context, ResizeObserver,
+// pointer events and pointer capture. Imported by the jsdom tests of the screen; production code runs
 // unchanged against these stand-ins.
 
 /** One recorded call on the fake 2D context. */
@@ -66,3 +66,15 @@ globalThis.ResizeObserver =
 
 Element.prototype.setPointerCapture ??= function () {};
 Element.prototype.releasePointerCapture ??= function () {};
+
+// jsdom has no PointerEvent; a mouse event with a pointer id is all the knobs read.
+if (typeof globalThis.PointerEvent === "undefined") {
+  class FakePointerEvent extends MouseEvent {
+    readonly pointerId: number;
+    constructor(type: string, init: PointerEventInit = {}) {
+      super(type, init);
+      this.pointerId = init.pointerId ?? 1;
+    }
+  }
+  globalThis.PointerEvent = FakePointerEvent as unknown as typeof PointerEvent;
+}

@@ -1,0 +1,317 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import type { Note } from "../../music/notes";
+import {
+  FakeAudioContext,
+  FakeGain,
+  fakeContextFactory,
+  type FakeParam,
+  type FakeSource,
+} from "../../test/fakeAudio";
+import { patches } from "./patches";
+import { buildOutputChain, patchFor, PreviewPlayer } from "./PreviewPlayer";
+
+const note = (p: number, s: number, d = 1, v = 127): Note => ({ p, s, d, v });
+
+function setup() {
+  const factory = fakeContextFactory();
+  const player = new PreviewPlayer(factory.create);
+  const ctx = () => factory.contexts[0];
+  return { player, factory, ctx };
+}
+
+/** Plays recorded by the patch stand-in, as [frequency, time, duration, velocity]. */
+function spyOnPatch(id: keyof typeof patches) {
+  return vi.spyOn(patches[id], "play").mockImplementation(() => undefined);
+}
+
+function kickOscillators(ctx: FakeAudioContext): FakeSource[] {
+  return ctx
+    .sources()
+    .filter((s) => s.frequency.events.some((e) => e.value === 170));
+}
+
+function duckGain(ctx: FakeAudioContext): FakeParam {
+  // The duck gain is the gain that the tone filter feeds.
+  const tone = ctx.nodes.find((n) => n.kind === "biquad");
+  const duck = tone?.outputs[0];
+  if (!(duck instanceof FakeGain)) throw new Error("no duck gain");
+  return duck.gain;
+}
+
+beforeEach(() => {
+  vi.useFakeTimers();
+});
+
+afterEach(() => {
+  vi.useRealTimers();
+  vi.restoreAllMocks();
+});
+
+describe("PreviewPlayer before any play", () => {
+  it("is stopped, has no position and makes no audio context for knob changes", () => {
+    const { player, factory } = setup();
+    expect(player.playing).toBe(false);
+    expect(player.position()).toBeNull();
+    player.setKnobs({ volume: 0.3, reverb: 1 });
+    expect(factory.contexts).toHaveLength(0);
+    expect(player.knobs).toEqual({
+      volume: 0.3,
+      filter: 1,
+      reso: 0,
+      reverb: 1,
+    });
+  });
+});
+
+describe("PreviewPlayer.play", () => {
+  it("makes one context, asks it to resume and schedules pass 0 with the auto sound of the part", () => {
+    const { player, factory, ctx } = setup();
+    const play = spyOnPatch("acid");
+    player.play([note(69, 0, 1, 127), note(60, 1, 0.5, 64)], 120, 2, "acid");
+    expect(factory.contexts).toHaveLength(1);
+    expect(ctx().resumed).toBe(1);
+    expect(player.playing).toBe(true);
+    expect(play.mock.calls.map((c) => c.slice(1))).toEqual([
+      [440, 0.06, 0.5, 1],
+      [expect.closeTo(261.63, 2), 0.56, 0.25, 64 / 127],
+    ]);
+    expect(player.patchReverb).toBe(0.15);
+    player.play([note(69, 0)], 120, 2, "acid");
+    expect(factory.contexts).toHaveLength(1);
+    expect(ctx().resumed).toBe(2);
+  });
+
+  it("feeds voices into the tone filter and the kick past it, into the master", () => {
+    const { player, ctx } = setup();
+    const play = spyOnPatch("supersaw");
+    player.play([note(60, 0)], 120, 2, "lead", { kick: true });
+    const voice = play.mock.calls[0][0];
+    expect(voice.out).toBe(player.tone);
+    const [kick] = kickOscillators(ctx());
+    const kickGain = kick.outputs[0];
+    expect(kickGain).toBeInstanceOf(FakeGain);
+    expect((kickGain as FakeGain).outputs[0]).toBe(player.master);
+  });
+
+  it("schedules 8 kicks per 2-bar pass and ducks to 0.3 for the duck time at each", () => {
+    const { player, ctx } = setup();
+    spyOnPatch("supersaw");
+    player.play([note(60, 0)], 120, 2, "lead", { kick: true });
+    expect(kickOscillators(ctx()).map((k) => k.startedAt)).toEqual(
+      [0, 1, 2, 3, 4, 5, 6, 7].map((b) => expect.closeTo(0.06 + b * 0.5, 9)),
+    );
+    const duck = duckGain(ctx()).events;
+    expect(duck).toHaveLength(16);
+    expect(duck[0]).toEqual({
+      method: "setValueAtTime",
+      value: 0.3,
+      time: 0.06,
+    });
+    expect(duck[1]).toEqual({
+      method: "linearRampToValueAtTime",
+      value: 1,
+      time: expect.closeTo(0.31, 9),
+    });
+  });
+
+  it("schedules no kick and leaves the duck gain at 1 with the kick off", () => {
+    const { player, ctx } = setup();
+    spyOnPatch("supersaw");
+    player.play([note(60, 0)], 120, 2, "lead", { kick: false });
+    expect(kickOscillators(ctx())).toHaveLength(0);
+    expect(duckGain(ctx()).events).toEqual([]);
+    expect(duckGain(ctx()).value).toBe(1);
+  });
+
+  it("counts a missing kick as off and a missing sound as auto", () => {
+    const { player, ctx } = setup();
+    const play = spyOnPatch("pluck");
+    player.play([note(60, 0)], 120, 2, "arp");
+    expect(play).toHaveBeenCalledTimes(1);
+    expect(kickOscillators(ctx())).toHaveLength(0);
+  });
+
+  it("builds the chain from the knobs given with the settings", () => {
+    const { player } = setup();
+    spyOnPatch("pad");
+    player.play([note(60, 0)], 120, 2, "lead", {
+      sound: "pad",
+      volume: 0.5,
+      filter: 0,
+      reso: 1,
+      reverb: 1,
+    });
+    expect(player.knobs).toEqual({
+      volume: 0.5,
+      filter: 0,
+      reso: 1,
+      reverb: 1,
+    });
+    expect(player.master?.gain.value).toBe(0.5);
+    expect(player.tone?.frequency.value).toBe(120);
+    expect(player.tone?.Q.value).toBeCloseTo(16.7, 12);
+    // The pad's factor 0.5 times reverbAmount(1) = 4.
+    expect(player.send?.gain.value).toBe(2);
+  });
+
+  it("starts a 4-bar loop at beat 6 60 ms from now and reads just under 6 at once", () => {
+    const { player, ctx } = setup();
+    const play = spyOnPatch("supersaw");
+    player.play(
+      [note(60, 0), note(62, 5.8), note(64, 5.9), note(65, 6)],
+      120,
+      4,
+      "lead",
+      {},
+      6,
+    );
+    const c = ctx();
+    expect(play.mock.calls.map((call) => call[2])).toEqual([
+      expect.closeTo(0.01, 9),
+      expect.closeTo(0.06, 9),
+    ]);
+    const position = player.position() as number;
+    expect(position).toBeLessThan(6);
+    expect(position).toBeCloseTo(5.88, 9);
+    c.currentTime = 1.06;
+    expect(player.position()).toBeCloseTo(8, 9);
+  });
+
+  it("schedules the next pass on the tick within 0.3 s of it, one pass per tick", () => {
+    const { player, ctx } = setup();
+    const play = spyOnPatch("supersaw");
+    player.play([note(60, 0)], 120, 2, "lead");
+    const c = ctx();
+    expect(play).toHaveBeenCalledTimes(1);
+    c.currentTime = 3.7;
+    vi.advanceTimersByTime(100);
+    expect(play).toHaveBeenCalledTimes(1);
+    c.currentTime = 3.8;
+    vi.advanceTimersByTime(100);
+    expect(play).toHaveBeenCalledTimes(2);
+    expect(play.mock.calls[1][2]).toBeCloseTo(4.06, 9);
+    // After a stall of three passes the timer catches up one pass per tick,
+    // skipping the notes whose time has gone by.
+    c.currentTime = 15.5;
+    vi.advanceTimersByTime(300);
+    expect(play).toHaveBeenCalledTimes(2);
+    c.currentTime = 15.8;
+    vi.advanceTimersByTime(100);
+    expect(play).toHaveBeenCalledTimes(3);
+    expect(play.mock.calls[2][2]).toBeCloseTo(16.06, 9);
+  });
+
+  it("falls back to the lead's sound for a stored pattern with an unknown part", () => {
+    expect(patchFor("auto", "flute")).toBe("supersaw");
+    expect(patchFor("auto", "reese")).toBe("reese");
+    expect(patchFor("pad", "flute")).toBe("pad");
+    expect(patchFor("nonsense", "acid")).toBe("acid");
+  });
+});
+
+describe("PreviewPlayer.stop", () => {
+  it("fades the master, disconnects it 150 ms later and stops every source, ignoring refusals", () => {
+    const { player, ctx } = setup();
+    player.play([note(60, 0), note(64, 1)], 120, 2, "lead", { kick: true });
+    const c = ctx();
+    const master = player.master as unknown as FakeGain;
+    const sources = [...player.sources] as unknown as FakeSource[];
+    expect(sources.length).toBeGreaterThan(8);
+    sources[0].refuseStop = true;
+    c.currentTime = 1;
+    player.stop();
+    expect(player.playing).toBe(false);
+    expect(player.position()).toBeNull();
+    expect(master.gain.events.at(-1)).toEqual({
+      method: "setTargetAtTime",
+      value: 0,
+      time: 1,
+      timeConstant: 0.012,
+    });
+    expect(master.disconnected).toBe(false);
+    vi.advanceTimersByTime(150);
+    expect(master.disconnected).toBe(true);
+    expect(sources.slice(1).every((s) => s.stoppedAt === 1.05)).toBe(true);
+    expect(player.sources.size).toBe(0);
+    expect([player.master, player.tone, player.send]).toEqual([
+      null,
+      null,
+      null,
+    ]);
+    // The context stays for the next play.
+    player.play([note(60, 0)], 120, 2, "lead");
+    expect(player.ctx).toBe(c);
+  });
+
+  it("forgets sources that have ended", () => {
+    const { player } = setup();
+    player.play([note(60, 0)], 120, 2, "acid");
+    const sources = [...player.sources] as unknown as FakeSource[];
+    const before = player.sources.size;
+    sources[0].end();
+    expect(player.sources.size).toBe(before - 1);
+  });
+});
+
+describe("PreviewPlayer.setKnobs while playing", () => {
+  it("glides master, cutoff, Q and send to the new values", () => {
+    const { player, ctx } = setup();
+    player.play([note(60, 0)], 120, 2, "lead", { sound: "supersaw" });
+    ctx().currentTime = 2;
+    player.setKnobs({ volume: 0.4, filter: 0.5, reso: 0.5, reverb: 0.75 });
+    const master = player.master as unknown as FakeGain;
+    expect(master.gain.events.at(-1)).toEqual({
+      method: "setTargetAtTime",
+      value: 0.4,
+      time: 2,
+      timeConstant: 0.02,
+    });
+    const tone = player.tone as unknown as {
+      frequency: FakeParam;
+      Q: FakeParam;
+    };
+    expect(tone.frequency.events.at(-1)?.value).toBeCloseTo(1549.19, 2);
+    expect(tone.Q.events.at(-1)?.value).toBeCloseTo(8.7, 12);
+    const send = player.send as unknown as FakeGain;
+    expect(send.gain.events.at(-1)).toEqual({
+      method: "setTargetAtTime",
+      value: 0.35 * 2.5,
+      time: 2,
+      timeConstant: 0.03,
+    });
+  });
+
+  it("only records values after stop, for the next play", () => {
+    const { player } = setup();
+    player.play([note(60, 0)], 120, 2, "lead");
+    player.stop();
+    player.setKnobs({ volume: 0.2 });
+    expect(player.knobs.volume).toBe(0.2);
+    player.play([note(60, 0)], 120, 2, "lead");
+    expect(player.master?.gain.value).toBe(0.2);
+  });
+});
+
+describe("buildOutputChain", () => {
+  it("wires voices → tone → duck → master → compressor → destination with the reverb from the duck gain", () => {
+    const ctx = new FakeAudioContext();
+    const chain = buildOutputChain(
+      ctx as unknown as BaseAudioContext,
+      { volume: 0.8, filter: 1, reso: 0, reverb: 0.5 },
+      0.3,
+    ) as unknown as Record<string, { outputs: unknown[] }>;
+    expect(chain.tone.outputs).toEqual([chain.duck]);
+    expect(chain.duck.outputs).toEqual([chain.master, chain.send]);
+    expect(chain.send.outputs).toEqual([chain.convolver]);
+    expect(chain.convolver.outputs).toEqual([chain.master]);
+    expect(chain.master.outputs).toEqual([chain.compressor]);
+    expect(chain.compressor.outputs).toEqual([ctx.destination]);
+    const compressor = chain.compressor as unknown as Record<string, FakeParam>;
+    expect(
+      ["threshold", "ratio", "attack", "release"].map(
+        (k) => compressor[k].value,
+      ),
+    ).toEqual([-8, 8, 0.003, 0.15]);
+    expect((chain.send as unknown as FakeGain).gain.value).toBe(0.3);
+  });
+});

@@ -1,0 +1,122 @@
+import { describe, expect, it } from "vitest";
+import {
+  filterCutoff,
+  filterQ,
+  formatCutoff,
+  formatPercent,
+  knobAngle,
+  knobArc,
+  knobDragValue,
+  knobKeyValue,
+  knobWheelValue,
+  reverbAmount,
+} from "./knobMath";
+
+describe("filterCutoff", () => {
+  it("runs exponentially from 120 Hz to 20 kHz", () => {
+    expect(filterCutoff(0)).toBe(120);
+    expect(filterCutoff(0.5)).toBeCloseTo(1549.19, 2);
+    expect(filterCutoff(1)).toBeCloseTo(20000, 9);
+  });
+});
+
+describe("filterQ", () => {
+  it("runs from 0.7 to 16.7", () => {
+    expect(filterQ(0)).toBe(0.7);
+    expect(filterQ(1)).toBeCloseTo(16.7, 12);
+  });
+});
+
+describe("reverbAmount", () => {
+  it.each([
+    [0, 0],
+    [0.25, 0.5],
+    [0.5, 1],
+    [0.75, 2.5],
+    [1, 4],
+  ])("%s gives %s", (x, amount) => {
+    expect(reverbAmount(x)).toBe(amount);
+  });
+});
+
+describe("formatCutoff", () => {
+  it.each([
+    [0, "120 Hz"],
+    [0.25, "431 Hz"],
+    [0.5, "1.5 kHz"],
+    [0.9, "12.0 kHz"],
+    [0.998, "19.8 kHz"],
+    [0.999, "open"],
+    [1, "open"],
+  ])("%s reads %j", (x, text) => {
+    expect(formatCutoff(x)).toBe(text);
+  });
+});
+
+describe("formatPercent", () => {
+  it("rounds to a whole percentage", () => {
+    expect(formatPercent(0)).toBe("0%");
+    expect(formatPercent(0.8)).toBe("80%");
+    expect(formatPercent(0.555)).toBe("56%");
+  });
+});
+
+describe("knobArc", () => {
+  it("draws the full track from lower left to lower right", () => {
+    expect(knobArc(-135, 135, 14)).toBe(
+      "M 8.10 27.90 A 14 14 0 1 1 27.90 27.90",
+    );
+  });
+
+  it("draws the value arc to the pointer angle", () => {
+    expect(knobArc(-135, knobAngle(0.5), 14)).toBe(
+      "M 8.10 27.90 A 14 14 0 0 1 18.00 4.00",
+    );
+    expect(knobArc(-135, knobAngle(1), 14)).toBe(knobArc(-135, 135, 14));
+  });
+
+  it("takes the large arc only beyond 180°", () => {
+    expect(knobArc(-135, 45, 14)).toContain(" 0 0 1 ");
+    expect(knobArc(-135, 45.5, 14)).toContain(" 0 1 1 ");
+  });
+
+  it("is empty under half a degree", () => {
+    expect(knobArc(-135, knobAngle(0), 14)).toBe("");
+    expect(knobArc(-135, -134.6, 14)).toBe("");
+    expect(knobArc(-135, -134.5, 14)).not.toBe("");
+  });
+});
+
+describe("knobAngle", () => {
+  it("sweeps 270° clockwise from -135°", () => {
+    expect(knobAngle(0)).toBe(-135);
+    expect(knobAngle(0.5)).toBe(0);
+    expect(knobAngle(1)).toBe(135);
+  });
+});
+
+describe("knob input", () => {
+  it("steps by 0.05 on arrow keys, 0.01 with Shift, clamped, and ignores other keys", () => {
+    expect(knobKeyValue(0.5, "ArrowUp", false)).toBeCloseTo(0.55, 12);
+    expect(knobKeyValue(0.5, "ArrowRight", true)).toBeCloseTo(0.51, 12);
+    expect(knobKeyValue(0.5, "ArrowDown", false)).toBeCloseTo(0.45, 12);
+    expect(knobKeyValue(0.5, "ArrowLeft", true)).toBeCloseTo(0.49, 12);
+    expect(knobKeyValue(0.98, "ArrowUp", false)).toBe(1);
+    expect(knobKeyValue(0.02, "ArrowDown", false)).toBe(0);
+    expect(knobKeyValue(0.5, "Enter", false)).toBeNull();
+  });
+
+  it("spans the range over 150 px of upward drag, 600 px with Shift", () => {
+    expect(knobDragValue(0, 200, 50, false)).toBe(1);
+    expect(knobDragValue(0.5, 200, 215, false)).toBeCloseTo(0.4, 12);
+    expect(knobDragValue(0.5, 200, 140, true)).toBeCloseTo(0.6, 12);
+    expect(knobDragValue(0.5, 200, 0, false)).toBe(1);
+    expect(knobDragValue(0.5, 0, 400, false)).toBe(0);
+  });
+
+  it("turns down with a positive wheel delta: 500 per range, 2000 with Shift", () => {
+    expect(knobWheelValue(0.5, 100, false)).toBeCloseTo(0.3, 12);
+    expect(knobWheelValue(0.5, -100, true)).toBeCloseTo(0.55, 12);
+    expect(knobWheelValue(0.9, -500, false)).toBe(1);
+  });
+});
