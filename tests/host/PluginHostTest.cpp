@@ -24,6 +24,7 @@ struct HostPlayHead : juce::AudioPlayHead
     }
 };
 
+/** The plug-in's own saved-state block for a UI-state document. */
 juce::MemoryBlock stateBlockHolding (const juce::String& uiDocument)
 {
     juce::XmlElement xml ("Lumeno");
@@ -33,6 +34,51 @@ juce::MemoryBlock stateBlockHolding (const juce::String& uiDocument)
     juce::MemoryBlock block;
     juce::AudioProcessor::copyXmlToBinary (xml, block);
     return block;
+}
+
+/**
+    A host keeps a plug-in's block inside its format's own container: VST3 hosts as the
+    component state (JUCE's host wraps it in XML), LV2 hosts as a state property (a
+    Turtle document in which JUCE stores the block as base64 text). These helpers put
+    a block into that container and find it there again.
+*/
+juce::MemoryBlock hostStateHolding (juce::AudioPluginInstance& plugin, bool isVst3, const juce::MemoryBlock& block)
+{
+    if (isVst3)
+    {
+        juce::XmlElement state ("VST3PluginState");
+        state.createNewChildElement ("IComponent")->addTextElement (block.toBase64Encoding());
+        juce::MemoryBlock hostBlock;
+        juce::AudioProcessor::copyXmlToBinary (state, hostBlock);
+        return hostBlock;
+    }
+
+    juce::MemoryBlock freshState;
+    plugin.getStateInformation (freshState);
+    const auto freshText = freshState.toString();
+    const auto freshBlock = stateBlockHolding ({}).toBase64Encoding();
+    EXPECT_TRUE (freshText.contains (freshBlock)) << freshText;
+    const auto text = freshText.replace (freshBlock, block.toBase64Encoding());
+    return { text.toRawUTF8(), text.getNumBytesAsUTF8() };
+}
+
+bool hostStateContains (juce::AudioPluginInstance& plugin, bool isVst3, const juce::MemoryBlock& block)
+{
+    juce::MemoryBlock hostBlock;
+    plugin.getStateInformation (hostBlock);
+
+    if (! isVst3)
+        return hostBlock.toString().contains (block.toBase64Encoding());
+
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (hostBlock.getData(), (int) hostBlock.getSize());
+    juce::MemoryBlock component;
+    if (xml == nullptr || xml->getChildByName ("IComponent") == nullptr
+        || ! component.fromBase64Encoding (xml->getChildByName ("IComponent")->getAllSubText()))
+        return false;
+
+    // JUCE's VST3 wrapper may append its own private data after the plug-in's block.
+    return component.getSize() >= block.getSize()
+           && std::memcmp (component.getData(), block.getData(), block.getSize()) == 0;
 }
 
 std::unique_ptr<juce::AudioPluginInstance> loadPlugin (juce::AudioPluginFormat& format, const juce::String& bundle)
@@ -79,8 +125,10 @@ TEST_P (PluginHost, LoadsRestoresStateAndPlaysTheWorkedExample)
 
     const juce::String document =
         R"({"v":1,"settings":{"part":"lead"},"pattern":{"name":"A & B","bars":4,"notes":[{"p":60,"s":0,"d":0.5,"v":100}]},"midiOut":true})";
+    const auto isVst3 = juce::String (GetParam()) == "VST3";
     const auto state = stateBlockHolding (document);
-    plugin->setStateInformation (state.getData(), (int) state.getSize());
+    const auto hostState = hostStateHolding (*plugin, isVst3, state);
+    plugin->setStateInformation (hostState.getData(), (int) hostState.getSize());
 
     HostPlayHead playHead;
     plugin->setPlayHead (&playHead);
@@ -107,9 +155,7 @@ TEST_P (PluginHost, LoadsRestoresStateAndPlaysTheWorkedExample)
     EXPECT_EQ (sent[1].second.getVelocity(), 100);
     EXPECT_EQ (sent[1].second.getChannel(), 1);
 
-    juce::MemoryBlock saved;
-    plugin->getStateInformation (saved);
-    EXPECT_EQ (saved, state);
+    EXPECT_TRUE (hostStateContains (*plugin, isVst3, state));
 
     plugin->releaseResources();
 }
