@@ -14,11 +14,17 @@ constexpr double largestUsableBeat = 1.0e15;
 int clampPitch (int pitch) noexcept { return juce::jlimit (0, 127, pitch); }
 int clampVelocity (int velocity) noexcept { return juce::jlimit (1, 127, velocity); }
 
-/** The notes whose beat, computed as passStart + beatOf (note), lies in [from, to). */
+/** The notes whose beat, computed as passStart + beatOf (note), lies in [from, to).
+    `order` lists the notes by that beat, so the answer is one contiguous range. */
 template <typename BeatOf>
 std::pair<size_t, size_t> notesInRange (const std::vector<int>& order, double passStart, double from, double to,
                                         BeatOf beatOf)
 {
+    // Most passes a block touches hold none of its events: tell that from the two
+    // extreme notes before searching.
+    if (order.empty() || passStart + beatOf (order.back()) < from || passStart + beatOf (order.front()) >= to)
+        return { 0, 0 };
+
     const auto first =
         std::partition_point (order.begin(), order.end(), [&] (int i) { return passStart + beatOf (i) < from; });
     const auto last = std::partition_point (first, order.end(), [&] (int i) { return passStart + beatOf (i) < to; });

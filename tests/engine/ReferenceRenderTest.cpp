@@ -1,0 +1,132 @@
+// The processor finds a block's events through per-pattern indices. This checks it
+// against the plain algorithm (every note of every pass examined, events sorted) on
+// random patterns, including notes no page would write, at random tempos and blocks.
+#include "ProcessorHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace
+{
+/** The plain algorithm, with its own sounding-note state. */
+class ReferenceRenderer
+{
+public:
+    std::vector<SentMessage> render (const LumenoProcessor::Pattern& pattern, double blockStart, double bpm,
+                                     int numSamples, double sampleRate)
+    {
+        struct Event
+        {
+            int offset;
+            bool isNoteOn;
+            int pitch;
+            int velocity;
+        };
+
+        const auto beatsPerSample = bpm / 60.0 / sampleRate;
+        const auto blockEnd = blockStart + numSamples * beatsPerSample;
+        const auto loopLength = std::max (pattern.lengthInBeats, 1.0);
+        const auto offsetOf = [&] (double beat)
+        { return (int) std::clamp (std::floor ((beat - blockStart) / beatsPerSample), 0.0, numSamples - 1.0); };
+
+        std::vector<Event> events;
+        const auto firstPass = (long long) std::floor (blockStart / loopLength) - 1;
+        const auto lastPass = (long long) std::floor (blockEnd / loopLength);
+        for (auto k = firstPass; k <= lastPass; ++k)
+        {
+            const auto passStart = (double) k * loopLength;
+            for (const auto& note : pattern.notes)
+            {
+                const auto end = passStart + std::min (loopLength, note.startBeat + note.durationBeats);
+                if (blockStart <= end && end < blockEnd)
+                    events.push_back ({ offsetOf (end), false, note.pitch, 0 });
+
+                const auto start = passStart + note.startBeat;
+                if (blockStart <= start && start < blockEnd && start >= 0.0)
+                    events.push_back ({ offsetOf (start), true, note.pitch, note.velocity });
+            }
+        }
+
+        std::stable_sort (events.begin(), events.end(),
+                          [] (const Event& a, const Event& b)
+                          { return a.offset != b.offset ? a.offset < b.offset : ! a.isNoteOn && b.isNoteOn; });
+
+        std::vector<SentMessage> sent;
+        for (const auto& e : events)
+        {
+            const auto p = std::clamp (e.pitch, 0, 127);
+            if (e.isNoteOn)
+            {
+                if (sounding[(size_t) p])
+                    sent.push_back ({ e.offset, noteOff, p, 0 });
+                sent.push_back ({ e.offset, noteOn, p, std::clamp (e.velocity, 1, 127) });
+                sounding[(size_t) p] = true;
+            }
+            else if (sounding[(size_t) p])
+            {
+                sent.push_back ({ e.offset, noteOff, p, 0 });
+                sounding[(size_t) p] = false;
+            }
+        }
+        return sent;
+    }
+
+private:
+    std::array<bool, 128> sounding {};
+};
+
+/** Events equal in offset and kind may go out in any order; compare them as sets. */
+std::vector<SentMessage> canonical (std::vector<SentMessage> messages)
+{
+    std::sort (
+        messages.begin(), messages.end(),
+        [] (const SentMessage& a, const SentMessage& b)
+        { return std::tie (a.offset, a.status, a.data1, a.data2) < std::tie (b.offset, b.status, b.data1, b.data2); });
+    return messages;
+}
+
+juce::String randomDocument (std::mt19937& random)
+{
+    std::uniform_int_distribution<int> noteCount (1, 40), pitch (-3, 130), velocity (-5, 140), bars (-1, 16);
+    std::uniform_real_distribution<double> start (-2.0, 70.0), duration (0.0, 20.0);
+    const auto grid = [&random] (double value) { return (random() % 3 == 0) ? std::round (value * 4.0) / 4.0 : value; };
+
+    juce::String notes;
+    for (int i = noteCount (random); i > 0; --i)
+        notes << (notes.isEmpty() ? "" : ",") << "{\"p\":" << pitch (random) << ",\"s\":" << grid (start (random))
+              << ",\"d\":" << grid (duration (random)) << ",\"v\":" << velocity (random) << "}";
+
+    return "{\"pattern\":{\"bars\":" + juce::String (bars (random)) + ",\"notes\":[" + notes + "]}}";
+}
+
+TEST (ReferenceRender, IndexedRenderingSendsWhatThePlainAlgorithmSends)
+{
+    std::mt19937 random (20261216);
+
+    for (int trial = 0; trial < 300; ++trial)
+    {
+        const std::array<int, 4> blockSizes { 1, 64, 512, 4096 };
+        const auto blockSize = blockSizes[(size_t) trial % blockSizes.size()];
+        ProcessorHarness h (44100.0, blockSize);
+        h.processor.setUiState (randomDocument (random));
+        const auto pattern = h.processor.getPatternSnapshot();
+
+        const auto bpm = std::uniform_real_distribution<double> (40.0, 400.0) (random);
+        h.playHead.bpm = bpm;
+        ReferenceRenderer reference;
+
+        auto beat = std::uniform_real_distribution<double> (-4.0, 100.0) (random);
+        const auto blockBeats = blockSize * bpm / 60.0 / 44100.0;
+        for (int block = 0; block < 200; ++block, beat += blockBeats)
+        {
+            auto sent = h.runBlockAt (beat);
+            if (block == 0)
+                sent.erase (sent.begin()); // the All Notes Off that starts rendering
+
+            const auto expected = reference.render (*pattern, beat, bpm, blockSize, 44100.0);
+            ASSERT_EQ (canonical (sent), canonical (expected)) << "trial " << trial << ", block " << block;
+        }
+    }
+}
+} // namespace
