@@ -1,0 +1,12 @@
+#include "AiRequest.h"
+
+#include "../editor/KeyStore.h"
+
+// The only place the proxy meets the real key store; everything behind it takes the
+// key source as a parameter, so tests and benchmarks never touch the user's keychain.
+void startAiRequest (const juce::Array<juce::var>& args, juce::WebBrowserComponent::NativeFunctionCompletion completion,
+                     std::shared_ptr<std::atomic<bool>> aliveFlag)
+{
+    AiRequestJob::launch (
+        AiRequestJob::fromArguments (args, std::move (completion), std::move (aliveFlag), KeyStore::load));
+}
