@@ -1,6 +1,6 @@
 // What jsdom lacks and the screen uses: a 2D canvas context, ResizeObserver,
-// pointer events and pointer capture. Imported by the jsdom tests of the screen; production code runs
-// unchanged against these stand-ins.
+// pointer events and pointer capture. Imported by the jsdom tests of the screen;
+// production code runs unchanged against these stand-ins.
 
 /** One recorded call on the fake 2D context. */
 export interface CanvasCall {

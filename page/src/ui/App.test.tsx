@@ -1,44 +1,597 @@
 // @vitest-environment jsdom
-import { render, screen } from "@testing-library/react";
+import {
+  act,
+  cleanup,
+  fireEvent,
+  render,
+  screen,
+  within,
+} from "@testing-library/react";
 import { StrictMode } from "react";
-import { describe, expect, it } from "vitest";
-import { App, hostLine } from "./App";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { api, type Api, type HostInfo } from "../bridge/api";
+import {
+  defaultSettings,
+  serializeUiState,
+  type PatternRecord,
+  type UiDocument,
+} from "../state/document";
+import { canvasCalls } from "../test/jsdomSetup";
+import { mulberry32 } from "../test/random";
+import { App, type PreviewControls } from "./App";
 
-describe("hostLine", () => {
-  const host = {
-    bpm: 0,
-    playing: false,
-    version: "1.0.0",
-    format: "Standalone",
-    midiFolder: "",
+const browserHost: HostInfo = {
+  bpm: 0,
+  playing: false,
+  version: "dev",
+  format: "Browser",
+  midiFolder: "",
+};
+
+function fakeBridge(stored: string, host: HostInfo) {
+  const bridge = {
+    ...api,
+    host,
+    getUiState: vi.fn(async () => stored),
+    setUiState: vi.fn(async (_text: string) => undefined),
+    getHostInfo: vi.fn(async () => bridge.host),
+    saveMidi: vi.fn(async (_bytes: Uint8Array, _name: string) => undefined),
+    startDrag: vi.fn(async (_bytes: Uint8Array, _name: string) => undefined),
   };
+  return bridge;
+}
 
-  it.each([
-    [null, ""],
-    [host, "Standalone · v1.0.0"],
-    [{ ...host, bpm: 128 }, "Standalone · v1.0.0 · host 128 BPM"],
-    [
-      { ...host, bpm: 127.5, playing: true },
-      "Standalone · v1.0.0 · host 127.5 BPM ▶",
-    ],
-    [{ ...host, bpm: 120.3333 }, "Standalone · v1.0.0 · host 120.33 BPM"],
-    [{ ...host, bpm: -1, playing: true }, "Standalone · v1.0.0"],
-  ])("%j reads %j", (info, line) => {
-    expect(hostLine(info)).toBe(line);
+function fakePlayer() {
+  const player = {
+    playing: false,
+    at: 0,
+    play: vi.fn<PreviewControls["play"]>(() => void (player.playing = true)),
+    stop: vi.fn<PreviewControls["stop"]>(() => void (player.playing = false)),
+    position: vi.fn(() => (player.playing ? player.at : null)),
+    setKnobs: vi.fn<PreviewControls["setKnobs"]>(),
+  };
+  return player;
+}
+
+const flush = () => act(async () => {});
+const wait = (ms: number) => act(async () => void vi.advanceTimersByTime(ms));
+
+let bridge: ReturnType<typeof fakeBridge>;
+let player: ReturnType<typeof fakePlayer>;
+
+async function mount(
+  options: { stored?: string; host?: HostInfo; native?: boolean } = {},
+) {
+  bridge = fakeBridge(options.stored ?? "", options.host ?? browserHost);
+  player = fakePlayer();
+  const view = render(
+    <StrictMode>
+      <App
+        bridge={bridge as unknown as Api}
+        native={options.native ?? false}
+        player={player}
+        random={mulberry32(42)}
+      />
+    </StrictMode>,
+  );
+  await flush();
+  return view;
+}
+
+/** The document the screen saves once its 150 ms have passed. */
+async function saved(): Promise<UiDocument> {
+  await wait(150);
+  const calls = bridge.setUiState.mock.calls;
+  return JSON.parse(calls[calls.length - 1][0]) as UiDocument;
+}
+
+const button = (name: string) => screen.getByRole("button", { name });
+const status = () => screen.getByRole("status");
+const meta = () => document.querySelector(".meta") as HTMLElement;
+const patternName = () => meta().querySelector("b")?.textContent;
+const select = (id: string, value: string) =>
+  fireEvent.change(document.getElementById(id) as HTMLElement, {
+    target: { value },
   });
+const ready = "Drag the piano roll into your DAW.";
+
+function storedPattern(over: Partial<PatternRecord> = {}): string {
+  const pattern: PatternRecord = {
+    name: "X v0",
+    bars: 4,
+    root: 9,
+    scale: "minor",
+    part: "lead",
+    notes: [
+      { p: 57, s: 0, d: 1, v: 100 },
+      { p: 64, s: 2, d: 1, v: 100 },
+    ],
+    ...over,
+  };
+  return serializeUiState(defaultSettings, pattern, true);
+}
+
+beforeEach(() => {
+  vi.useFakeTimers();
+  canvasCalls.length = 0;
 });
 
-describe("App", () => {
-  it("shows the product name with its accented last letter and the browser host", async () => {
-    render(
-      <StrictMode>
-        <App />
-      </StrictMode>,
+afterEach(() => {
+  cleanup();
+  vi.useRealTimers();
+});
+
+describe("the first start", () => {
+  it("invites a Generate, shows the empty roll and disables Preview and Save", async () => {
+    await mount();
+    expect(status().textContent).toBe(
+      "Press Generate, then drag the piano roll into your DAW.",
     );
+    expect(status().className).toBe("status");
+    expect(
+      canvasCalls.some(
+        (c) =>
+          c.method === "fillText" &&
+          c.args[0] === "No notes yet: press Generate",
+      ),
+    ).toBe(true);
+    expect(button("▶ Preview")).toHaveProperty("disabled", true);
+    expect(button("Save .mid…")).toHaveProperty("disabled", true);
+    expect(button("Undo")).toHaveProperty("disabled", true);
+    expect(button("Redo")).toHaveProperty("disabled", true);
+    expect(patternName()).toBe("–");
+    expect(meta().textContent).toContain("0 notes");
+    expect(document.querySelector(".drag-src")?.className).toBe("drag-src");
+    expect(document.querySelector(".drag-hint")).toBeNull();
+  });
+
+  it("answers Variation with an error in the error look", async () => {
+    await mount();
+    expect(button("Variation")).toHaveProperty("disabled", false);
+    fireEvent.click(button("Variation"));
+    expect(status().textContent).toBe(
+      "Generate something first, then press Variation.",
+    );
+    expect(status().className).toBe("status err");
+    expect(bridge.setUiState).toHaveBeenCalledTimes(0);
+  });
+
+  it("lays out the header, both cards and every control with its label", async () => {
+    await mount();
     expect(screen.getByRole("heading").textContent).toBe("LUMENO · MIDI");
     expect(screen.getByRole("heading").querySelector("b")?.textContent).toBe(
       "O",
     );
-    expect(await screen.findByText("Browser · vdev")).toBeTruthy();
+    for (const [label, id] of [
+      ["Part", "part"],
+      ["Bars", "bars"],
+      ["Key", "root"],
+      ["Scale", "scale"],
+      ["When generating, keep", "lock"],
+      ["BPM", "bpm"],
+      ["Force notes into the key", "snap"],
+      ["Engine", "engine"],
+    ]) {
+      expect(screen.getByLabelText(label).id).toBe(id);
+    }
+    expect(document.querySelectorAll(".controls > .card")).toHaveLength(2);
+    const part = screen.getByLabelText("Part");
+    expect([...part.querySelectorAll("optgroup")].map((g) => g.label)).toEqual([
+      "Leads & melodies",
+      "Basslines (around the kick)",
+      "Chords",
+    ]);
+    expect(part.querySelectorAll("option")).toHaveLength(9);
+    expect(
+      [...screen.getByLabelText("Engine").querySelectorAll("option")].map(
+        (o) => [o.value, o.textContent],
+      ),
+    ).toEqual([["builtin", "Built-in generator"]]);
+    const bpm = screen.getByLabelText("BPM") as HTMLInputElement;
+    expect([bpm.type, bpm.min, bpm.max, bpm.value]).toEqual([
+      "number",
+      "60",
+      "200",
+      "142",
+    ]);
+    const undo = document.querySelector(".btns.top > span.undo");
+    expect(
+      [...(undo?.querySelectorAll("button") ?? [])].map((b) => [
+        b.textContent,
+        b.title,
+        b.className,
+      ]),
+    ).toEqual([
+      ["↶", "Undo (⌘Z / Ctrl+Z)", "icon"],
+      ["↷", "Redo (⇧⌘Z / Ctrl+Shift+Z)", "icon"],
+    ]);
+    expect(button("Generate").className).toBe("primary");
+  });
+
+  it("leaves out the host switches outside the plug-in and names the browser host", async () => {
+    player = fakePlayer();
+    render(<App player={player} />);
+    await flush();
+    expect(document.querySelector("header span")?.textContent).toBe(
+      "Browser · vdev",
+    );
+    expect(document.getElementById("follow")).toBeNull();
+    expect(document.getElementById("midiout")).toBeNull();
+  });
+
+  it("gives the knob values to the player once at start", async () => {
+    await mount();
+    expect(player.setKnobs).toHaveBeenCalledWith({
+      volume: 0.8,
+      filter: 1,
+      reso: 0,
+      reverb: 0.5,
+    });
+  });
+});
+
+describe("Generate and Variation", () => {
+  it("makes a 4-bar lead in A minor from the defaults, named by root, part and number", async () => {
+    await mount();
+    fireEvent.click(button("Generate"));
+    expect(status().textContent).toBe(`Pattern ready. ${ready}`);
+    const name = patternName() as string;
+    expect(name).toMatch(/^A lead #[1-9]\d\d$/);
+    const { pattern } = await saved();
+    expect(pattern).toMatchObject({
+      name,
+      bars: 4,
+      root: 9,
+      scale: "minor",
+      part: "lead",
+    });
+    const notes = pattern?.notes ?? [];
+    expect(notes.length).toBeGreaterThan(0);
+    expect(Math.max(...notes.map((n) => n.s + n.d))).toBeLessThanOrEqual(16);
+    expect(meta().textContent).toContain(`${notes.length} notes`);
+    expect(button("▶ Preview")).toHaveProperty("disabled", false);
+    expect(button("Save .mid…")).toHaveProperty("disabled", false);
+    const area = document.querySelector(".drag-src") as HTMLElement;
+    expect(area.className).toBe("drag-src ready");
+    expect(area.title).toBe("Drag into your DAW or piano roll");
+    expect(document.querySelector(".drag-hint")?.textContent).toBe(
+      "⇱ Drag into your DAW or piano roll",
+    );
+  });
+
+  it("raises the version with each Variation", async () => {
+    await mount();
+    fireEvent.click(button("Generate"));
+    const name = patternName();
+    fireEvent.click(button("Variation"));
+    expect(patternName()).toBe(`${name} v2`);
+    expect(status().textContent).toBe(`Variation ready. ${ready}`);
+    fireEvent.click(button("Variation"));
+    expect(patternName()).toBe(`${name} v3`);
+  });
+
+  it("counts v0 as the first version", async () => {
+    await mount({ stored: storedPattern({ name: "X v0" }) });
+    expect(patternName()).toBe("X v0");
+    fireEvent.click(button("Variation"));
+    expect(patternName()).toBe("X v2");
+  });
+
+  it("names what a keep mode kept", async () => {
+    await mount();
+    fireEvent.click(button("Generate"));
+    select("lock", "rhythm");
+    fireEvent.click(button("Variation"));
+    expect(status().textContent).toBe(
+      `Variation ready (kept: rhythm). ${ready}`,
+    );
+    select("lock", "firstHalf");
+    fireEvent.click(button("Generate"));
+    expect(status().textContent).toBe(
+      `Pattern ready (kept: first half). ${ready}`,
+    );
+  });
+
+  it("keeps the pattern's key in a variation whatever the Key menu says", async () => {
+    await mount();
+    fireEvent.click(button("Generate"));
+    select("root", "2");
+    select("part", "acid");
+    fireEvent.click(button("Variation"));
+    const { pattern, settings } = await saved();
+    expect(settings.root).toBe(2);
+    expect(pattern).toMatchObject({ root: 9, part: "lead" });
+    expect(patternName()).toMatch(/^A lead #\d{3} v2$/);
+  });
+
+  it("keeps the pattern's length under a keep mode, ignoring Bars", async () => {
+    await mount();
+    fireEvent.click(button("Generate"));
+    select("lock", "melody");
+    select("bars", "8");
+    fireEvent.click(button("Generate"));
+    const { pattern, settings } = await saved();
+    expect(settings.bars).toBe(8);
+    expect(pattern?.bars).toBe(4);
+  });
+
+  it("uses the Bars menu again without a keep mode", async () => {
+    await mount();
+    select("bars", "8");
+    select("part", "arp");
+    fireEvent.click(button("Generate"));
+    const { pattern } = await saved();
+    expect(pattern).toMatchObject({ bars: 8, part: "arp" });
+    expect(patternName()).toMatch(/^A arp #\d{3}$/);
+  });
+});
+
+describe("undo and redo", () => {
+  it("returns to the empty screen and back", async () => {
+    await mount();
+    fireEvent.click(button("Generate"));
+    const name = patternName();
+    fireEvent.click(button("Undo"));
+    expect(status().textContent).toBe("Undone. Redo brings it back.");
+    expect(patternName()).toBe("–");
+    expect(meta().textContent).toContain("0 notes");
+    expect(button("▶ Preview")).toHaveProperty("disabled", true);
+    expect(button("Undo")).toHaveProperty("disabled", true);
+    expect((await saved()).pattern).toBeNull();
+    fireEvent.click(button("Redo"));
+    expect(status().textContent).toBe("Redone.");
+    expect(patternName()).toBe(name);
+    expect(button("Redo")).toHaveProperty("disabled", true);
+  });
+
+  it("answers Ctrl+Z and Cmd+Shift+Z on the window, always with the current history", async () => {
+    await mount();
+    fireEvent.click(button("Generate"));
+    const first = patternName();
+    fireEvent.click(button("Variation"));
+    fireEvent.click(button("Variation"));
+    fireEvent.keyDown(window, { key: "z", ctrlKey: true });
+    expect(patternName()).toBe(`${first} v2`);
+    fireEvent.keyDown(document.body, { key: "z", ctrlKey: true });
+    expect(patternName()).toBe(first);
+    fireEvent.keyDown(window, { key: "Z", metaKey: true, shiftKey: true });
+    expect(patternName()).toBe(`${first} v2`);
+    expect(status().textContent).toBe("Redone.");
+  });
+
+  it("ignores Ctrl+Z typed inside a field or menu", async () => {
+    await mount();
+    fireEvent.click(button("Generate"));
+    const name = patternName();
+    for (const id of ["bpm", "root"]) {
+      const field = document.getElementById(id) as HTMLElement;
+      const notPrevented = fireEvent.keyDown(field, {
+        key: "z",
+        ctrlKey: true,
+      });
+      expect(notPrevented).toBe(true);
+    }
+    expect(patternName()).toBe(name);
+    expect(status().textContent).toBe(`Pattern ready. ${ready}`);
+  });
+});
+
+describe("the BPM field and the host's tempo", () => {
+  it("stores 200 for 250 and 142 for an empty field", async () => {
+    await mount();
+    const bpm = screen.getByLabelText("BPM") as HTMLInputElement;
+    fireEvent.change(bpm, { target: { value: "250" } });
+    expect((await saved()).settings.bpm).toBe(200);
+    fireEvent.blur(bpm);
+    expect(bpm.value).toBe("200");
+    fireEvent.change(bpm, { target: { value: "" } });
+    expect((await saved()).settings.bpm).toBe(142);
+    fireEvent.blur(bpm);
+    expect(bpm.value).toBe("142");
+  });
+
+  it("lets a tempo be typed digit by digit", async () => {
+    await mount();
+    const bpm = screen.getByLabelText("BPM") as HTMLInputElement;
+    fireEvent.change(bpm, { target: { value: "1" } });
+    expect(bpm.value).toBe("1");
+    fireEvent.change(bpm, { target: { value: "12" } });
+    fireEvent.change(bpm, { target: { value: "128" } });
+    expect((await saved()).settings.bpm).toBe(128);
+  });
+
+  it("shows a host at 127.999 BPM as 128", async () => {
+    await mount({
+      host: {
+        ...browserHost,
+        bpm: 127.999,
+        playing: true,
+        format: "VST3",
+        version: "1.0.0",
+      },
+      native: true,
+    });
+    expect(document.querySelector("header span")?.textContent).toBe(
+      "VST3 · v1.0.0 · host 128 BPM ▶",
+    );
+  });
+
+  it("follows a host at 120.456 BPM in the field and the file name, and lets go when it stops reporting", async () => {
+    await mount({
+      host: {
+        ...browserHost,
+        bpm: 120.456,
+        format: "Standalone",
+        version: "1.0.0",
+      },
+      native: true,
+    });
+    expect(document.querySelector("header span")?.textContent).toBe(
+      "Standalone · v1.0.0 · host 120.46 BPM",
+    );
+    const bpm = screen.getByLabelText("BPM") as HTMLInputElement;
+    expect([bpm.value, bpm.disabled]).toEqual(["120.46", true]);
+    fireEvent.click(button("Generate"));
+    fireEvent.click(button("Save .mid…"));
+    const [bytes, fileName] = bridge.saveMidi.mock.calls[0];
+    expect(fileName).toMatch(/^Lumeno_A_lead_#\d{3}_A_120bpm\.mid$/);
+    expect(String.fromCharCode(...bytes.slice(0, 4))).toBe("MThd");
+    // The settings' own tempo is never overwritten by the host's.
+    expect((await saved()).settings.bpm).toBe(142);
+
+    bridge.host = { ...bridge.host, bpm: 0 };
+    await wait(1000);
+    expect([bpm.value, bpm.disabled]).toEqual(["142", false]);
+    fireEvent.click(button("Save .mid…"));
+    expect(bridge.saveMidi.mock.calls[1][1]).toMatch(/_A_142bpm\.mid$/);
+  });
+
+  it("uses its own tempo while DAW tempo is off", async () => {
+    await mount({ host: { ...browserHost, bpm: 120 }, native: true });
+    const bpm = screen.getByLabelText("BPM") as HTMLInputElement;
+    expect(bpm.disabled).toBe(true);
+    fireEvent.click(screen.getByLabelText("DAW tempo"));
+    expect([bpm.value, bpm.disabled]).toEqual(["142", false]);
+    expect((await saved()).settings.followHost).toBe(false);
+  });
+
+  it("asks the host at once and then every second", async () => {
+    await mount();
+    const first = bridge.getHostInfo.mock.calls.length;
+    expect(first).toBeGreaterThanOrEqual(1);
+    await wait(1000);
+    expect(bridge.getHostInfo.mock.calls.length).toBe(first + 1);
+    await wait(3000);
+    expect(bridge.getHostInfo.mock.calls.length).toBe(first + 4);
+  });
+});
+
+describe("the plug-in's switches", () => {
+  it("binds MIDI out with DAW playback to the document's switch", async () => {
+    await mount({ native: true });
+    const midiOut = screen.getByLabelText(
+      "MIDI out with DAW playback",
+    ) as HTMLInputElement;
+    expect(midiOut.id).toBe("midiout");
+    expect(midiOut.closest("label")?.className).toBe("chk inline");
+    expect(midiOut.checked).toBe(true);
+    fireEvent.click(midiOut);
+    expect((await saved()).midiOut).toBe(false);
+  });
+});
+
+describe("dragging the pattern out", () => {
+  it("starts exactly one drag once the pointer has moved 6 px", async () => {
+    await mount();
+    const area = document.querySelector(".drag-src") as HTMLElement;
+    fireEvent.mouseDown(area, { button: 0, clientX: 10, clientY: 10 });
+    fireEvent.mouseMove(area, { buttons: 1, clientX: 15, clientY: 10 });
+    expect(bridge.startDrag).not.toHaveBeenCalled(); // nothing to drag yet
+    fireEvent.mouseUp(area);
+
+    fireEvent.click(button("Generate"));
+    fireEvent.mouseDown(area, { button: 0, clientX: 10, clientY: 10 });
+    fireEvent.mouseMove(area, { buttons: 1, clientX: 15, clientY: 10 });
+    expect(bridge.startDrag).not.toHaveBeenCalled();
+    fireEvent.mouseMove(area, { buttons: 1, clientX: 16, clientY: 10 });
+    fireEvent.mouseMove(area, { buttons: 1, clientX: 40, clientY: 40 });
+    expect(bridge.startDrag).toHaveBeenCalledTimes(1);
+    const [bytes, fileName] = bridge.startDrag.mock.calls[0];
+    expect(fileName).toMatch(/^Lumeno_A_lead_#\d{3}_A_142bpm\.mid$/);
+    expect(bytes.length).toBeGreaterThan(22);
+  });
+
+  it("forgets the press on release or leaving, and needs the primary button held", async () => {
+    await mount();
+    fireEvent.click(button("Generate"));
+    const area = document.querySelector(".drag-src") as HTMLElement;
+    fireEvent.mouseDown(area, { button: 0, clientX: 10, clientY: 10 });
+    fireEvent.mouseUp(area);
+    fireEvent.mouseMove(area, { buttons: 1, clientX: 30, clientY: 10 });
+    fireEvent.mouseDown(area, { button: 0, clientX: 10, clientY: 10 });
+    fireEvent.mouseLeave(area);
+    fireEvent.mouseMove(area, { buttons: 1, clientX: 30, clientY: 10 });
+    fireEvent.mouseDown(area, { button: 2, clientX: 10, clientY: 10 });
+    fireEvent.mouseMove(area, { buttons: 2, clientX: 30, clientY: 10 });
+    fireEvent.mouseDown(area, { button: 0, clientX: 10, clientY: 10 });
+    fireEvent.mouseMove(area, { buttons: 0, clientX: 30, clientY: 10 });
+    expect(bridge.startDrag).not.toHaveBeenCalled();
+  });
+});
+
+describe("the preview", () => {
+  it("starts from beat 0 with the pattern, tempo and sound settings, and stops", async () => {
+    await mount();
+    fireEvent.click(button("Generate"));
+    const { pattern, settings } = await saved();
+    fireEvent.click(button("▶ Preview"));
+    expect(player.play).toHaveBeenCalledWith(
+      pattern?.notes,
+      142,
+      4,
+      "lead",
+      settings.preview,
+      0,
+    );
+    fireEvent.click(button("■ Stop"));
+    expect(player.stop).toHaveBeenCalledTimes(1);
+    expect(button("▶ Preview")).toBeTruthy();
+  });
+
+  it("takes a new pattern, sound or kick over at the running position", async () => {
+    await mount();
+    fireEvent.click(button("Generate"));
+    fireEvent.click(button("▶ Preview"));
+    player.at = 5.5;
+    fireEvent.click(button("Variation"));
+    expect(player.play).toHaveBeenCalledTimes(2);
+    expect(player.play.mock.calls[1][5]).toBe(5.5);
+    fireEvent.change(screen.getByRole("combobox", { name: "Preview sound" }), {
+      target: { value: "pad" },
+    });
+    expect(player.play).toHaveBeenCalledTimes(3);
+    expect(player.play.mock.calls[2][4]).toMatchObject({ sound: "pad" });
+    fireEvent.click(
+      within(document.querySelector(".kick") as HTMLElement).getByRole(
+        "checkbox",
+      ),
+    );
+    expect(player.play).toHaveBeenCalledTimes(4);
+    expect(player.play.mock.calls[3][4]).toMatchObject({ kick: false });
+  });
+
+  it("passes knob changes to the player without restarting it", async () => {
+    await mount();
+    fireEvent.click(button("Generate"));
+    fireEvent.click(button("▶ Preview"));
+    fireEvent.keyDown(screen.getByRole("slider", { name: "Volume" }), {
+      key: "ArrowDown",
+    });
+    expect(player.setKnobs).toHaveBeenLastCalledWith({
+      volume: expect.closeTo(0.75, 9),
+      filter: 1,
+      reso: 0,
+      reverb: 0.5,
+    });
+    expect(player.play).toHaveBeenCalledTimes(1);
+    expect((await saved()).settings.preview.volume).toBeCloseTo(0.75, 9);
+  });
+
+  it("does not start again for a new pattern while stopped", async () => {
+    await mount();
+    fireEvent.click(button("Generate"));
+    fireEvent.click(button("Variation"));
+    expect(player.play).not.toHaveBeenCalled();
+  });
+
+  it("stops when undo returns to the empty screen", async () => {
+    await mount();
+    fireEvent.click(button("Generate"));
+    fireEvent.click(button("▶ Preview"));
+    fireEvent.click(button("Undo"));
+    expect(player.stop).toHaveBeenCalledTimes(1);
+    expect(player.playing).toBe(false);
+    const preview = button("▶ Preview");
+    expect(preview).toHaveProperty("disabled", true);
   });
 });

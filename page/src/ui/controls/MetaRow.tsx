@@ -1,0 +1,33 @@
+/** Properties of the meta row. */
+export interface MetaRowProps {
+  /** The pattern's name, or null without a pattern. */
+  name: string | null;
+  noteCount: number;
+  range: string;
+  /** Whether the MIDI-out switch exists: only inside the plug-in. */
+  native: boolean;
+  midiOut: boolean;
+  onMidiOut: (on: boolean) => void;
+}
+
+/** Name, note count and pitch range of the pattern, and the MIDI-out switch. */
+export function MetaRow(props: MetaRowProps) {
+  return (
+    <div className="meta">
+      <b>{props.name ?? "–"}</b>
+      <span>{props.noteCount} notes</span>
+      <span>{props.range}</span>
+      {props.native && (
+        <label className="chk inline" htmlFor="midiout">
+          <input
+            id="midiout"
+            type="checkbox"
+            checked={props.midiOut}
+            onChange={(event) => props.onMidiOut(event.target.checked)}
+          />
+          MIDI out with DAW playback
+        </label>
+      )}
+    </div>
+  );
+}

@@ -1,0 +1,191 @@
+import { useState } from "react";
+import { noteNames } from "../../music/notes";
+import {
+  barChoices,
+  partGroupNames,
+  partGroups,
+  partIds,
+  partLabels,
+  type PartId,
+} from "../../music/parts";
+import { scaleIds, scaleLabels, type ScaleId } from "../../music/scales";
+import {
+  keepModeLabels,
+  keepModes,
+  type KeepMode,
+} from "../../music/variation";
+import type { Settings } from "../../state/document";
+import { bpmFromField, maxBpm, minBpm } from "../workflow";
+
+/** Replaces one member of the settings record. */
+export type SetSetting = <K extends keyof Settings>(
+  key: K,
+  value: Settings[K],
+) => void;
+
+/** Properties of the pattern card. */
+export interface PatternCardProps {
+  settings: Settings;
+  setSetting: SetSetting;
+  /** The host's tempo while it is followed and known, else 0: the BPM field then shows it and is locked. */
+  lockedBpm: number;
+  /** Whether the "DAW tempo" switch exists: only inside the plug-in. */
+  native: boolean;
+}
+
+/**
+ * The BPM field. Each edit is stored at once (clamped, empty or zero giving 142), but the text
+ * being typed stays in the field until it loses focus: otherwise typing "120" would be clamped
+ * to 60 at its first digit.
+ */
+function BpmField(props: {
+  value: number;
+  locked: number;
+  onChange: (bpm: number) => void;
+}) {
+  const [draft, setDraft] = useState<string | null>(null);
+  const locked = props.locked !== 0;
+  const shown = locked ? String(props.locked) : (draft ?? String(props.value));
+  return (
+    <input
+      id="bpm"
+      type="number"
+      min={minBpm}
+      max={maxBpm}
+      disabled={locked}
+      value={shown}
+      onChange={(event) => {
+        setDraft(event.target.value);
+        props.onChange(bpmFromField(event.target.value));
+      }}
+      onBlur={() => setDraft(null)}
+    />
+  );
+}
+
+/** The first card: part, length, key, scale, keep mode, tempo and key forcing. */
+export function PatternCard({
+  settings,
+  setSetting,
+  lockedBpm,
+  native,
+}: PatternCardProps) {
+  return (
+    <div className="card">
+      <div className="row">
+        <div>
+          <label htmlFor="part">Part</label>
+          <select
+            id="part"
+            value={settings.part}
+            onChange={(event) =>
+              setSetting("part", event.target.value as PartId)
+            }
+          >
+            {partGroupNames.map((group) => (
+              <optgroup key={group} label={group}>
+                {partIds
+                  .filter((id) => partGroups[id] === group)
+                  .map((id) => (
+                    <option key={id} value={id}>
+                      {partLabels[id]}
+                    </option>
+                  ))}
+              </optgroup>
+            ))}
+          </select>
+        </div>
+        <div>
+          <label htmlFor="bars">Bars</label>
+          <select
+            id="bars"
+            value={settings.bars}
+            onChange={(event) => setSetting("bars", Number(event.target.value))}
+          >
+            {barChoices.map((bars) => (
+              <option key={bars} value={bars}>
+                {bars}
+              </option>
+            ))}
+          </select>
+        </div>
+      </div>
+      <div className="row">
+        <div>
+          <label htmlFor="root">Key</label>
+          <select
+            id="root"
+            value={settings.root}
+            onChange={(event) => setSetting("root", Number(event.target.value))}
+          >
+            {noteNames.map((name, root) => (
+              <option key={name} value={root}>
+                {name}
+              </option>
+            ))}
+          </select>
+        </div>
+        <div>
+          <label htmlFor="scale">Scale</label>
+          <select
+            id="scale"
+            value={settings.scale}
+            onChange={(event) =>
+              setSetting("scale", event.target.value as ScaleId)
+            }
+          >
+            {scaleIds.map((id) => (
+              <option key={id} value={id}>
+                {scaleLabels[id]}
+              </option>
+            ))}
+          </select>
+        </div>
+      </div>
+      <label htmlFor="lock">When generating, keep</label>
+      <select
+        id="lock"
+        value={settings.lock}
+        onChange={(event) => setSetting("lock", event.target.value as KeepMode)}
+      >
+        {keepModes.map((mode) => (
+          <option key={mode} value={mode}>
+            {keepModeLabels[mode]}
+          </option>
+        ))}
+      </select>
+      <div className="row">
+        <div>
+          <label htmlFor="bpm">BPM</label>
+          <BpmField
+            value={settings.bpm}
+            locked={lockedBpm}
+            onChange={(bpm) => setSetting("bpm", bpm)}
+          />
+        </div>
+        {native && (
+          <div className="chk">
+            <input
+              id="follow"
+              type="checkbox"
+              checked={settings.followHost}
+              onChange={(event) =>
+                setSetting("followHost", event.target.checked)
+              }
+            />
+            <label htmlFor="follow">DAW tempo</label>
+          </div>
+        )}
+      </div>
+      <div className="chk">
+        <input
+          id="snap"
+          type="checkbox"
+          checked={settings.snap}
+          onChange={(event) => setSetting("snap", event.target.checked)}
+        />
+        <label htmlFor="snap">Force notes into the key</label>
+      </div>
+    </div>
+  );
+}
