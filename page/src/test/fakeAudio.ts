@@ -98,6 +98,7 @@ export class FakeCompressor extends FakeNode {
   readonly ratio = new FakeParam(12);
   readonly attack = new FakeParam(0.003);
   readonly release = new FakeParam(0.25);
+  readonly knee = new FakeParam(30);
 }
 
 /** An audio buffer holding real sample arrays. */

@@ -308,10 +308,10 @@ describe("buildOutputChain", () => {
     expect(chain.compressor.outputs).toEqual([ctx.destination]);
     const compressor = chain.compressor as unknown as Record<string, FakeParam>;
     expect(
-      ["threshold", "ratio", "attack", "release"].map(
+      ["threshold", "ratio", "attack", "release", "knee"].map(
         (k) => compressor[k].value,
       ),
-    ).toEqual([-8, 8, 0.003, 0.15]);
+    ).toEqual([-8, 8, 0.003, 0.15, 0]);
     expect((chain.send as unknown as FakeGain).gain.value).toBe(0.3);
   });
 });

@@ -56,6 +56,9 @@ export function buildOutputChain(
   compressor.ratio.value = 8;
   compressor.attack.value = 0.003;
   compressor.release.value = 0.15;
+  // A hard knee: with the platform's default 30 dB soft knee, a four-note chord
+  // stab came out of the compressor at up to 1.7 and clipped at the speakers.
+  compressor.knee.value = 0;
   compressor.connect(ctx.destination);
 
   const master = ctx.createGain();
