@@ -186,7 +186,10 @@ describe("the first start", () => {
       [...screen.getByLabelText("Engine").querySelectorAll("option")].map(
         (o) => [o.value, o.textContent],
       ),
-    ).toEqual([["builtin", "Built-in generator"]]);
+    ).toEqual([
+      ["builtin", "Built-in generator"],
+      ["key", "AI with your own API key"],
+    ]);
     const bpm = screen.getByLabelText("BPM") as HTMLInputElement;
     expect([bpm.type, bpm.min, bpm.max, bpm.value]).toEqual([
       "number",

@@ -6,6 +6,9 @@ import {
   useRef,
   useState,
 } from "react";
+import { AiControls } from "../ai/AiControls";
+import { runAiGeneration } from "../ai/aiGeneration";
+import { useAiAccount } from "../ai/useAiAccount";
 import { api, type Api } from "../bridge/api";
 import { nativeAvailable } from "../bridge/native";
 import { History } from "../music/history";
@@ -103,7 +106,7 @@ export function App({
     setPattern(document.pattern);
     setMidiOut(document.midiOut);
   }, []);
-  useUiDocument({ settings, pattern, midiOut }, onLoad, bridge);
+  const loaded = useUiDocument({ settings, pattern, midiOut }, onLoad, bridge);
   const hostInfo = useHostInfo(bridge);
 
   const setStatus = useCallback(
@@ -118,6 +121,13 @@ export function App({
   const host = hostBpm(hostInfo);
   const bpm = effectiveBpm(settings, host);
   const engine = offeredEngine(settings.engine);
+  // Keys and models are asked for only once the stored document has said which
+  // engine and provider the user chose.
+  const account = useAiAccount(
+    settings.provider,
+    loaded && engine === "key",
+    bridge,
+  );
   const rollNotes = pattern?.notes ?? noNotes;
   const { root, scale, bars } = settings;
   const key = useMemo(
@@ -159,9 +169,22 @@ export function App({
       setStatus(plan.error, true);
       return;
     }
-    // The AI engine's branch belongs here, once the Engine menu offers "key": it
-    // checks key and model, keeps ai.busy set while its request runs, shows its own
-    // progress and errors, and on success calls finish(plan, its name and notes).
+    if (engine === "key") {
+      // Provider, model and request are taken now; the answer is applied when it comes.
+      void runAiGeneration({
+        provider: settings.provider,
+        account,
+        model: settings.model,
+        request: plan.request,
+        previous: plan.variation ? pattern?.notes : null,
+        setStatus,
+        setBusy: ai.setBusy,
+        client: bridge,
+      }).then((made) => {
+        if (made !== null) finish(plan, made);
+      });
+      return;
+    }
     finish(plan, builtinPattern(plan, pattern, random));
   };
 
@@ -259,7 +282,17 @@ export function App({
             engine={engine}
             onEngine={(value) => setSetting("engine", value)}
           >
-            {/* The AI controls (provider, key entry bound to ai.keyDraft, model, idea) go here while the engine is "key". */}
+            {engine === "key" && (
+              <AiControls
+                settings={settings}
+                setSetting={setSetting}
+                account={account}
+                keyDraft={ai.keyDraft}
+                setKeyDraft={ai.setKeyDraft}
+                setStatus={setStatus}
+                client={bridge}
+              />
+            )}
           </EngineCard>
         </section>
         <section className="roll-col">

@@ -4,8 +4,7 @@ import type { EngineId } from "../../state/document";
 /** The engines the Engine menu offers, in menu order. */
 export const engineChoices: readonly { value: EngineId; label: string }[] = [
   { value: "builtin", label: "Built-in generator" },
-  // "AI with your own API key" (value "key") joins this list together with the
-  // AI controls below; until then a stored "key" runs the built-in generator.
+  { value: "key", label: "AI with your own API key" },
 ];
 
 /** The engine in force: the stored one when the menu offers it, else the built-in generator. */
