@@ -116,6 +116,25 @@ describe("AiControls without a stored key", () => {
     expect(JSON.stringify(state.settings)).not.toContain("secret");
   });
 
+  it("hands the key over once when Enter is pressed again before the keychain answers", async () => {
+    let answer: (stored: boolean) => void = () => {};
+    const { client, log } = mount(
+      { hasKey: false },
+      {},
+      () => new Promise<boolean>((resolve) => (answer = resolve)),
+    );
+    type("sk-ant-secret");
+    fireEvent.keyDown(keyField(), { key: "Enter" });
+    fireEvent.keyDown(keyField(), { key: "Enter" });
+    fireEvent.click(screen.getByRole("button", { name: "Save" }));
+    await act(async () => answer(true));
+    expect(client.setApiKey).toHaveBeenCalledTimes(1);
+    expect(log).toEqual([
+      "status Key saved in your system keychain.",
+      "refresh",
+    ]);
+  });
+
   it("refuses an OpenAI key for Anthropic and keeps it in the field", async () => {
     const { log, client } = mount({ hasKey: false });
     type("sk-proj-abc");

@@ -1,4 +1,4 @@
-import type { KeyboardEvent } from "react";
+import { useRef, type KeyboardEvent } from "react";
 import { api, type Api } from "../bridge/api";
 import {
   maxIdeaLength,
@@ -45,8 +45,18 @@ export function AiControls(props: AiControlsProps) {
     refresh: account.refresh,
     client,
   };
-  const save = () =>
-    void saveKey({ ...keyContext, draft: keyDraft, setDraft: setKeyDraft });
+  // Enter pressed twice before the keychain answers would hand the key over twice;
+  // one save at a time keeps it to a single hand-over.
+  const saving = useRef(false);
+  const save = () => {
+    if (saving.current) return;
+    saving.current = true;
+    void saveKey({
+      ...keyContext,
+      draft: keyDraft,
+      setDraft: setKeyDraft,
+    }).finally(() => (saving.current = false));
+  };
   const onKeyDown = (event: KeyboardEvent<HTMLInputElement>) => {
     if (event.key !== "Enter") return;
     event.preventDefault();

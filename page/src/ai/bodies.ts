@@ -9,9 +9,9 @@ export const effortModelPattern =
 export const fallbackModelPattern =
   /^claude-(fable-5-[12]|opus-5-5|opus-5$|sonnet-5-5)/;
 
-/** The path each provider's generation request goes to. */
+/** The path of Anthropic's generation request. */
 export const anthropicMessagesPath = "/v1/messages";
-/** See `anthropicMessagesPath`. */
+/** The path of OpenAI's generation request. */
 export const openAiCompletionsPath = "/v1/chat/completions";
 
 /** The body of an Anthropic messages request; effort and fallbacks only for models that take them. */

@@ -1,3 +1,4 @@
+import { api } from "../bridge/api";
 import type { Note } from "../music/notes";
 import type { GenerationRequest } from "../music/parts";
 import type { ProviderId } from "../state/document";
@@ -10,7 +11,6 @@ import {
 import { parseAiPattern, type AiPattern } from "./parse";
 import { buildPrompt } from "./prompt";
 import { callAi, membersOf, textOf, type AiClient } from "./request";
-import { api } from "../bridge/api";
 
 /** The message when the model refuses the request. */
 export const refusalMessage =
