@@ -70,7 +70,7 @@ describe("PianoRoll", () => {
     expect(grid).toHaveLength(65);
   });
 
-  it("resizes the backing store only when the size really changes", () => {
+  it("redraws and resizes the backing store only when the size really changes", () => {
     sized(600, 300);
     const { container } = render(
       <PianoRoll
@@ -83,8 +83,11 @@ describe("PianoRoll", () => {
     const canvas = container.querySelector("canvas") as HTMLCanvasElement;
     const widthSet = vi.spyOn(canvas, "width", "set");
     const observer = resizeObservers[resizeObservers.length - 1];
+    const calls = canvasCalls.length;
     act(() => observer.resize());
     expect(widthSet).not.toHaveBeenCalled();
+    // The report an observer gives when it starts watching redraws nothing.
+    expect(canvasCalls).toHaveLength(calls);
     sized(800, 300);
     act(() => observer.resize());
     expect(widthSet).toHaveBeenCalledWith(800);

@@ -15,12 +15,18 @@ export interface PianoRollProps {
   playing: boolean;
 }
 
+/** A displayed size in CSS pixels. */
+interface Size {
+  width: number;
+  height: number;
+}
+
 /** Draws the roll once at the canvas's current displayed size, resizing its backing store only when that changed. */
-function paint(canvas: HTMLCanvasElement, props: PianoRollProps): void {
-  const ctx = canvas.getContext("2d");
-  if (ctx === null) return;
+function paint(canvas: HTMLCanvasElement, props: PianoRollProps): Size {
   const width = canvas.clientWidth;
   const height = canvas.clientHeight;
+  const ctx = canvas.getContext("2d");
+  if (ctx === null) return { width, height };
   const ratio = window.devicePixelRatio || 1;
   const backing = backingSize(width, height, ratio);
   // Assigning the size clears and reallocates the store, so only a real change does it.
@@ -34,36 +40,52 @@ function paint(canvas: HTMLCanvasElement, props: PianoRollProps): void {
     options: props.options,
     position: props.getPosition(),
   });
+  return { width, height };
 }
 
 /** The pattern on a canvas: rows per pitch, the whole pattern across, a playhead while the preview plays. */
 export function PianoRoll(props: PianoRollProps) {
   const { notes, options, getPosition, playing } = props;
   const canvasRef = useRef<HTMLCanvasElement>(null);
+  const latest = useRef(props);
+  latest.current = props;
+  const drawnSize = useRef<Size>({ width: -1, height: -1 });
+
+  // One size watcher for the roll's lifetime. It draws the latest inputs, and only
+  // for a real change: an observer reports every element once when it starts
+  // watching, which would otherwise repeat the drawing just made.
+  useEffect(() => {
+    const canvas = canvasRef.current;
+    if (canvas === null || typeof ResizeObserver === "undefined") return;
+    const observer = new ResizeObserver(() => {
+      const drawn = drawnSize.current;
+      if (
+        canvas.clientWidth === drawn.width &&
+        canvas.clientHeight === drawn.height
+      )
+        return;
+      drawnSize.current = paint(canvas, latest.current);
+    });
+    observer.observe(canvas);
+    return () => observer.disconnect();
+  }, []);
 
   useEffect(() => {
     const canvas = canvasRef.current;
     if (canvas === null) return;
     const current: PianoRollProps = { notes, options, getPosition, playing };
-    const draw = () => paint(canvas, current);
-    draw();
-
-    let frame = 0;
-    if (playing) {
-      const loop = () => {
-        draw();
-        frame = requestAnimationFrame(loop);
-      };
-      frame = requestAnimationFrame(loop);
-    }
-    // Browsers without ResizeObserver still get the drawing on every input change.
-    const observer =
-      typeof ResizeObserver === "undefined" ? null : new ResizeObserver(draw);
-    observer?.observe(canvas);
-    return () => {
-      cancelAnimationFrame(frame);
-      observer?.disconnect();
+    const draw = () => {
+      drawnSize.current = paint(canvas, current);
     };
+    draw();
+    if (!playing) return;
+    let frame = 0;
+    const loop = () => {
+      draw();
+      frame = requestAnimationFrame(loop);
+    };
+    frame = requestAnimationFrame(loop);
+    return () => cancelAnimationFrame(frame);
   }, [notes, options, getPosition, playing]);
 
   return (
