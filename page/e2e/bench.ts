@@ -1,0 +1,148 @@
+import type { Page } from "playwright-core";
+import { partForSound, render } from "./offline";
+import { ensureBuilt } from "./build";
+import { launchChromium, offlineRendererScript, pageUrl } from "./browser";
+import type { ConcreteSoundId } from "../src/music/sounds";
+
+// Figures, not verdicts: the machine is shared with native builds, so each
+// figure is a median and is printed beside a baseline measured the same way.
+
+const clicks = 50;
+
+function median(values: number[]): number {
+  const sorted = values.filter((v) => !Number.isNaN(v)).sort((a, b) => a - b);
+  if (sorted.length === 0) return NaN;
+  return sorted[sorted.length >> 1];
+}
+
+/** Click-to-roll times for a button, measured inside the page: until the last note is drawn, and until the next frame. */
+async function clickTimes(
+  page: Page,
+  selector: string,
+  count: number,
+): Promise<{ drawn: number[]; frame: number[] }> {
+  return page.evaluate(
+    async ({ selector, count }) => {
+      const target = document.querySelector(selector) as HTMLElement;
+      const marks = window as unknown as { __lastDraw: number };
+      const drawn: number[] = [];
+      const frame: number[] = [];
+      for (let i = 0; i < count; i++) {
+        // Start each click on a fresh frame, as a user's click would.
+        await new Promise((resolve) => requestAnimationFrame(resolve));
+        marks.__lastDraw = 0;
+        const start = performance.now();
+        target.click();
+        // React renders a click's update in a microtask after the handler, so the
+        // roll is drawn before the frame; its time is read once the frame is due.
+        await new Promise((resolve) => requestAnimationFrame(resolve));
+        const end = performance.now();
+        drawn.push(marks.__lastDraw === 0 ? NaN : marks.__lastDraw - start);
+        frame.push(end - start);
+      }
+      return { drawn, frame };
+    },
+    { selector, count },
+  );
+}
+
+async function generateBenchmark(): Promise<void> {
+  const chromium = await launchChromium({ width: 1200, height: 800 });
+  try {
+    const page = await chromium.context.newPage();
+    // Benchmark instrumentation: the time of the roll's last note outline.
+    await page.addInitScript(() => {
+      const proto = CanvasRenderingContext2D.prototype;
+      const strokeRect = proto.strokeRect;
+      proto.strokeRect = function (x, y, w, h) {
+        strokeRect.call(this, x, y, w, h);
+        (window as unknown as { __lastDraw: number }).__lastDraw =
+          performance.now();
+      };
+    });
+    await page.goto(pageUrl);
+    await page.waitForSelector("canvas.roll");
+    await page.selectOption("#part", "arp");
+    await page.selectOption("#bars", "16");
+    await page.getByRole("button", { name: "Generate", exact: true }).click();
+    const notes = /(\d+) notes/.exec(await page.locator(".meta").innerText());
+    for (let i = 0; i < 5; i++) await clickTimes(page, "button.primary", 1);
+    const generate = await clickTimes(page, "button.primary", clicks);
+    const toggle = await clickTimes(page, "#snap", clicks);
+
+    console.log(
+      `\nGenerate click → roll painted, 16-bar arp (${notes?.[1]} notes), median of ${clicks} (goal ≤ 16 ms)`,
+    );
+    console.log(
+      `  ${"case".padEnd(34)} ${"drawn ms".padStart(9)} ${"next frame ms".padStart(14)}`,
+    );
+    const ms = (value: number) =>
+      (Number.isNaN(value) ? "–" : value.toFixed(2)).padStart(9);
+    const row = (name: string, t: { drawn: number[]; frame: number[] }) =>
+      console.log(
+        `  ${name.padEnd(34)} ${ms(median(t.drawn))} ${ms(median(t.frame)).padStart(14)}`,
+      );
+    row("Generate (click → roll drawn)", generate);
+    row("baseline: a checkbox, no redraw", toggle);
+  } finally {
+    await chromium.close();
+  }
+}
+
+async function renderBenchmark(): Promise<void> {
+  const chromium = await launchChromium();
+  try {
+    const page = await chromium.context.newPage();
+    await page.goto("about:blank");
+    await page.addScriptTag({ content: await offlineRendererScript() });
+    const bars = 16;
+    const bpm = 142;
+    const runs = 3;
+    console.log(
+      `\nOffline render, ${bars} bars at ${bpm} BPM with kick and reverb tail, median of ${runs} (goal ≥ 20× real time)`,
+    );
+    console.log(
+      `  ${"sound (part)".padEnd(24)} ${"notes".padStart(6)} ${"audio s".padStart(8)} ${"render ms".padStart(10)} ${"× real time".padStart(12)}`,
+    );
+    const cases: [string, ConcreteSoundId, boolean][] = [
+      ["baseline: no notes", "supersaw", true],
+      ...Object.keys(partForSound).map(
+        (sound): [string, ConcreteSoundId, boolean] => [
+          `${sound} (${partForSound[sound as ConcreteSoundId]})`,
+          sound as ConcreteSoundId,
+          false,
+        ],
+      ),
+    ];
+    for (const [name, sound, empty] of cases) {
+      const results = [];
+      for (let i = 0; i < runs; i++) {
+        results.push(
+          await render(page, {
+            sound,
+            part: partForSound[sound],
+            bars,
+            bpm,
+            kick: true,
+            seed: 11,
+            empty,
+          }),
+        );
+      }
+      const ms = median(results.map((r) => r.renderMs));
+      const { seconds, notes } = results[0];
+      console.log(
+        `  ${name.padEnd(24)} ${String(notes).padStart(6)} ${seconds.toFixed(1).padStart(8)} ${ms.toFixed(0).padStart(10)} ${((seconds * 1000) / ms).toFixed(1).padStart(11)}×`,
+      );
+    }
+  } finally {
+    await chromium.close();
+  }
+}
+
+/** Builds the page if needed and prints both benchmarks. */
+export async function main(): Promise<void> {
+  ensureBuilt();
+  await generateBenchmark();
+  await renderBenchmark();
+}

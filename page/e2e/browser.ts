@@ -1,0 +1,111 @@
+import { mkdirSync, mkdtempSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { pathToFileURL } from "node:url";
+import { chromium, type BrowserContext, type Page } from "playwright-core";
+import { build } from "vite";
+import { builtPage, pageDir } from "./build";
+
+/** Debian's Chromium; the tests never download a browser of their own. */
+export const chromiumPath = "/usr/bin/chromium";
+
+/** Where screenshots are kept for people to look at; git ignores it. */
+export const artifactsDir = join(pageDir, "test-artifacts");
+
+/** The built page's address. */
+export const pageUrl = pathToFileURL(builtPage).href;
+
+// Quiet, offline and reproducible: nothing but the page talks, and audio may start
+// without a click so the preview's context really runs.
+const chromiumArgs = [
+  "--headless",
+  "--no-sandbox",
+  "--disable-gpu",
+  "--no-first-run",
+  "--disable-background-networking",
+  "--disable-component-update",
+  "--disable-sync",
+  "--disable-quic",
+  "--autoplay-policy=no-user-gesture-required",
+];
+
+/** A Chromium with a fresh profile, and a close() that also removes the profile. */
+export interface Chromium {
+  context: BrowserContext;
+  close(): Promise<void>;
+}
+
+/** Starts Chromium with a fresh temporary profile. */
+export async function launchChromium(
+  viewport = { width: 1000, height: 700 },
+): Promise<Chromium> {
+  const profile = mkdtempSync(join(tmpdir(), "lumeno-chromium-"));
+  const context = await chromium.launchPersistentContext(profile, {
+    executablePath: chromiumPath,
+    headless: true,
+    args: chromiumArgs,
+    viewport,
+    acceptDownloads: true,
+  });
+  return {
+    context,
+    async close() {
+      await context.close();
+      rmSync(profile, { recursive: true, force: true });
+    },
+  };
+}
+
+/** What a page did that a test should see: errors and every request it made. */
+export interface Watched {
+  errors: string[];
+  requests: string[];
+}
+
+/** Records the page's script errors, console errors and requests. */
+export function watch(page: Page): Watched {
+  const watched: Watched = { errors: [], requests: [] };
+  page.on("pageerror", (error) => watched.errors.push(error.message));
+  page.on("console", (message) => {
+    if (message.type() === "error") watched.errors.push(message.text());
+  });
+  page.on("request", (request) => watched.requests.push(request.url()));
+  return watched;
+}
+
+/** Makes sure the artefacts folder exists and returns a path inside it. */
+export function artifact(name: string): string {
+  mkdirSync(artifactsDir, { recursive: true });
+  return join(artifactsDir, name);
+}
+
+/**
+ * The offline renderer bundled for the browser: the page's own patches, output chain
+ * and pass scheduling, exposed as window.lumenoOffline. Built in memory, never shipped.
+ */
+export async function offlineRendererScript(): Promise<string> {
+  const result = await build({
+    configFile: false,
+    logLevel: "silent",
+    root: pageDir,
+    esbuild: { jsx: "automatic" },
+    build: {
+      write: false,
+      minify: false,
+      target: "es2020",
+      lib: {
+        entry: join(pageDir, "e2e", "offlineRenderer.ts"),
+        formats: ["iife"],
+        name: "lumenoOfflineBundle",
+      },
+    },
+  });
+  const outputs = Array.isArray(result) ? result : [result];
+  for (const output of outputs) {
+    if ("output" in output) {
+      const chunk = output.output.find((o) => o.type === "chunk");
+      if (chunk !== undefined && chunk.type === "chunk") return chunk.code;
+    }
+  }
+  throw new Error("the offline renderer did not build");
+}
