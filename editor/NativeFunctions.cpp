@@ -1,0 +1,102 @@
+#include "NativeFunctions.h"
+
+#include "../ai/Providers.h"
+#include "../engine/LumenoProcessor.h"
+#include "KeyStore.h"
+#include "LumenoEditor.h"
+#include "MidiFileHandOff.h"
+#include "NavigationPolicy.h"
+
+namespace
+{
+juce::var argument (const NativeArguments& arguments, int position)
+{
+    return position <= arguments.size() ? arguments.getReference (position - 1) : juce::var();
+}
+
+void getUiState (LumenoEditor& editor, const NativeArguments&, NativeCompletion complete)
+{
+    complete (editor.getProcessor().getUiState());
+}
+
+void setUiState (LumenoEditor& editor, const NativeArguments& arguments, NativeCompletion complete)
+{
+    editor.getProcessor().setUiState (textArgument (arguments, 1));
+    complete (true);
+}
+
+void getHostInfo (LumenoEditor& editor, const NativeArguments&, NativeCompletion complete)
+{
+    const auto& processor = editor.getProcessor();
+
+    // The page relies on this member order.
+    auto info = juce::DynamicObject::Ptr (new juce::DynamicObject());
+    info->setProperty ("bpm", processor.getTransportBpm());
+    info->setProperty ("playing", processor.isTransportPlaying());
+    info->setProperty ("version", LumenoProcessor::versionString);
+    info->setProperty ("format", juce::AudioProcessor::getWrapperTypeDescription (processor.wrapperType));
+    info->setProperty ("midiFolder", getMidiFolder().getFullPathName());
+    complete (juce::var (info.get()));
+}
+
+void startDrag (LumenoEditor& editor, const NativeArguments& arguments, NativeCompletion complete)
+{
+    complete (editor.dragMidiFile (fromBase64 (argument (arguments, 1)), textArgument (arguments, 2)));
+}
+
+void saveMidi (LumenoEditor& editor, const NativeArguments& arguments, NativeCompletion complete)
+{
+    editor.saveMidiWithDialog (fromBase64 (argument (arguments, 1)), textArgument (arguments, 2));
+    complete (true);
+}
+
+void openUrl (const NativeArguments& arguments, NativeCompletion complete)
+{
+    complete (openInSystemBrowser (textArgument (arguments, 1)));
+}
+
+void setApiKey (const NativeArguments& arguments, NativeCompletion complete)
+{
+    const auto providerId = textArgument (arguments, 1);
+
+    if (findProvider (providerId) == nullptr)
+    {
+        complete (false);
+        return;
+    }
+
+    const auto key = textArgument (arguments, 2).trim();
+    complete (key.isNotEmpty() ? KeyStore::save (providerId, key) : KeyStore::remove (providerId));
+}
+
+void hasApiKey (const NativeArguments& arguments, NativeCompletion complete)
+{
+    const auto providerId = textArgument (arguments, 1);
+    complete (findProvider (providerId) != nullptr && KeyStore::load (providerId).isNotEmpty());
+}
+
+juce::WebBrowserComponent::NativeFunction withEditor (LumenoEditor& editor, EditorNativeFunction function)
+{
+    return [&editor, function] (const NativeArguments& arguments, NativeCompletion complete)
+    { function (editor, arguments, std::move (complete)); };
+}
+} // namespace
+
+std::vector<NativeFunctionRow> makeNativeFunctionTable (LumenoEditor& editor)
+{
+    return {
+        { "getUiState", withEditor (editor, getUiState) },
+        { "setUiState", withEditor (editor, setUiState) },
+        { "getHostInfo", withEditor (editor, getHostInfo) },
+        { "startDrag", withEditor (editor, startDrag) },
+        { "saveMidi", withEditor (editor, saveMidi) },
+        { "openUrl", openUrl },
+        { "setApiKey", setApiKey },
+        { "hasApiKey", hasApiKey },
+    };
+}
+
+juce::String textArgument (const NativeArguments& arguments, int position)
+{
+    return argument (arguments, position).toString();
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <JuceHeader.h>
+
+#include <vector>
+
+class LumenoEditor;
+
+/** Arguments as the page passed them, and the completion that sends a result back. */
+using NativeArguments = juce::Array<juce::var>;
+using NativeCompletion = juce::WebBrowserComponent::NativeFunctionCompletion;
+
+/** A native function that works with its editor's state. The table binds the editor. */
+using EditorNativeFunction = void (*) (LumenoEditor&, const NativeArguments&, NativeCompletion);
+
+/** One native function the page may call, under the name it calls it by. */
+struct NativeFunctionRow
+{
+    juce::Identifier name;
+    juce::WebBrowserComponent::NativeFunction function;
+};
+
+/**
+    The native functions of the page's bridge, in the order the editor registers them:
+    "getUiState", "setUiState", "getHostInfo", "startDrag", "saveMidi", "openUrl",
+    "setApiKey", "hasApiKey". Functions that use editor state hold a reference to
+    `editor`; the editor owns the web view that calls them, so none outlives it. Each
+    calls its completion exactly once, reports failure only through its result, and
+    never hands out an API key. Message thread.
+*/
+std::vector<NativeFunctionRow> makeNativeFunctionTable (LumenoEditor& editor);
+
+/** Argument `position` (counted from 1) as text: "" when the page passed fewer
+    arguments or a null, a number's decimal text for a number. Any thread. */
+juce::String textArgument (const NativeArguments& arguments, int position);
