@@ -1,5 +1,6 @@
 #include "NativeFunctions.h"
 
+#include "../ai/AiRequest.h"
 #include "../ai/Providers.h"
 #include "../engine/LumenoProcessor.h"
 #include "KeyStore.h"
@@ -75,6 +76,12 @@ void hasApiKey (const NativeArguments& arguments, NativeCompletion complete)
     complete (findProvider (providerId) != nullptr && KeyStore::load (providerId).isNotEmpty());
 }
 
+void aiRequest (LumenoEditor& editor, const NativeArguments& arguments, NativeCompletion complete)
+{
+    // The job gets its own reference to the flag, read now, so it can outlive the editor.
+    startAiRequest (arguments, std::move (complete), editor.getAliveFlag());
+}
+
 juce::WebBrowserComponent::NativeFunction withEditor (LumenoEditor& editor, EditorNativeFunction function)
 {
     return [&editor, function] (const NativeArguments& arguments, NativeCompletion complete)
@@ -93,6 +100,7 @@ std::vector<NativeFunctionRow> makeNativeFunctionTable (LumenoEditor& editor)
         { "openUrl", openUrl },
         { "setApiKey", setApiKey },
         { "hasApiKey", hasApiKey },
+        { "aiRequest", withEditor (editor, aiRequest) },
     };
 }
 
