@@ -4,6 +4,7 @@ import {
   FakeAudioContext,
   FakeGain,
   fakeContextFactory,
+  type FakeNode,
   type FakeParam,
   type FakeSource,
 } from "../../test/fakeAudio";
@@ -86,11 +87,36 @@ describe("PreviewPlayer.play", () => {
     const play = spyOnPatch("supersaw");
     player.play([note(60, 0)], 120, 2, "lead", { kick: true });
     const voice = play.mock.calls[0][0];
-    expect(voice.out).toBe(player.tone);
+    const voiceOut = voice.out as unknown as FakeGain;
+    expect(voiceOut).toBeInstanceOf(FakeGain);
+    expect(voiceOut.outputs).toEqual([player.tone]);
     const [kick] = kickOscillators(ctx());
     const kickGain = kick.outputs[0];
     expect(kickGain).toBeInstanceOf(FakeGain);
     expect((kickGain as FakeGain).outputs[0]).toBe(player.master);
+  });
+
+  it("cuts a voice loose once all of its sources have ended, and a kick once it has", () => {
+    const { player, ctx } = setup();
+    player.play([note(60, 0)], 120, 2, "lead", { sound: "pad", kick: true });
+    const c = ctx();
+    const [kick] = kickOscillators(c);
+    const kickGain = kick.outputs[0] as FakeGain;
+    kick.end();
+    expect(kickGain.disconnected).toBe(true);
+    // The pad's voice: four saws and an LFO, all feeding one voice output.
+    const voiceSources = c
+      .sources()
+      .filter((s) => !kickOscillators(c).includes(s));
+    expect(voiceSources).toHaveLength(5);
+    const tone = player.tone as unknown as FakeNode;
+    const voiceOut = c.nodes.find(
+      (n) => n instanceof FakeGain && n.outputs[0] === tone,
+    ) as FakeGain;
+    for (const source of voiceSources.slice(0, 4)) source.end();
+    expect(voiceOut.disconnected).toBe(false);
+    voiceSources[4].end();
+    expect(voiceOut.disconnected).toBe(true);
   });
 
   it("schedules 8 kicks per 2-bar pass and ducks to 0.3 for the duck time at each", () => {

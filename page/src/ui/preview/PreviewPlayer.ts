@@ -94,6 +94,35 @@ export interface PassSpec {
   timing: LoopTiming;
 }
 
+/**
+ * A voice context whose voice feeds `out` through a gain of its own, cut loose once
+ * every source of the voice has ended. The platform keeps processing a finished
+ * voice's filters and gains until their script objects are garbage collected, which
+ * an idle page may not do for a long time: unreleased voices piled up and made each
+ * pass slower than the one before.
+ */
+export function voiceContext(
+  ctx: BaseAudioContext,
+  out: AudioNode,
+  track: VoiceContext["track"],
+): VoiceContext {
+  const voiceOut = ctx.createGain();
+  voiceOut.connect(out);
+  let sounding = 0;
+  return {
+    ctx,
+    out: voiceOut,
+    track(source) {
+      track(source);
+      sounding += 1;
+      source.addEventListener("ended", () => {
+        sounding -= 1;
+        if (sounding === 0) voiceOut.disconnect();
+      });
+    },
+  };
+}
+
 /** Schedules one whole pass beginning at audio time `start`; notes and kicks already gone by at `now` are skipped. */
 export function schedulePass(
   ctx: BaseAudioContext,
@@ -104,9 +133,14 @@ export function schedulePass(
   track: VoiceContext["track"],
 ): void {
   const { spb, loopBeats } = spec.timing;
-  const voice: VoiceContext = { ctx, out: chain.tone, track };
   for (const v of passVoices(spec.notes, start, spb, now))
-    spec.patch.play(voice, v.frequency, v.time, v.duration, v.velocity);
+    spec.patch.play(
+      voiceContext(ctx, chain.tone, track),
+      v.frequency,
+      v.time,
+      v.duration,
+      v.velocity,
+    );
   if (!spec.kick) return;
   const duck = duckTime(spb);
   for (const time of passKicks(loopBeats, start, spb, now)) {

@@ -158,6 +158,8 @@ export function playKick(
   osc.start(time);
   osc.stop(time + 0.6);
   track(osc);
+  // Detached once silent, so finished kicks cost nothing until garbage collection.
+  osc.addEventListener("ended", () => env.disconnect());
 }
 
 const impulses = new WeakMap<BaseAudioContext, AudioBuffer>();
