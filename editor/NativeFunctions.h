@@ -23,7 +23,8 @@ struct NativeFunctionRow
 /**
     The native functions of the page's bridge, in the order the editor registers them:
     "getUiState", "setUiState", "getHostInfo", "startDrag", "saveMidi", "openUrl",
-    "setApiKey", "hasApiKey". Functions that use editor state hold a reference to
+    "setApiKey", "hasApiKey", and last the AI request proxy's "aiRequest". Functions
+    that use editor state hold a reference to
     `editor`; the editor owns the web view that calls them, so none outlives it. Each
     calls its completion exactly once, reports failure only through its result, and
     never hands out an API key. Message thread.
