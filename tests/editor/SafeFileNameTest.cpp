@@ -1,0 +1,48 @@
+#include "editor/MidiFileHandOff.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+struct NameCase
+{
+    const char* proposed;
+    const char* written;
+};
+
+// Names the case in CTest's list by the proposed name.
+void PrintTo (const NameCase& nameCase, std::ostream* stream) { *stream << "'" << nameCase.proposed << "'"; }
+
+class SafeFileName : public testing::TestWithParam<NameCase>
+{
+};
+
+TEST_P (SafeFileName, GivesALegalMidiFileName)
+{
+    EXPECT_EQ (safeFileName (juce::String::fromUTF8 (GetParam().proposed)),
+               juce::String::fromUTF8 (GetParam().written));
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Names, SafeFileName,
+    testing::Values (NameCase { "", "Lumeno.mid" }, NameCase { "   ", "Lumeno.mid" }, NameCase { ".mid", "Lumeno.mid" },
+                     NameCase { " .mid ", "Lumeno.mid" }, NameCase { "?.mid", "Lumeno.mid" },
+                     NameCase { "x.mid", "x.mid" }, NameCase { "Lead", "Lead.mid" },
+                     NameCase { "  Acid A minor 142.mid \n", "Acid A minor 142.mid" },
+                     NameCase { "Lead.MID", "Lead.MID" }, NameCase { "Lead.Mid", "Lead.Mid" },
+                     NameCase { "Lead.midi", "Lead.midi.mid" }, NameCase { "F# minor lead.mid", "F minor lead.mid" },
+                     NameCase { "a/b:c?d#e.mid", "abcde.mid" },
+                     NameCase { "a\\b\"c<d>e*f|g^h@i,j;k", "abcdefghijk.mid" }, NameCase { "../../x", "....x.mid" },
+                     NameCase { "/etc/passwd", "etcpasswd.mid" }, NameCase { "\xc3\xbc.mid", "\xc3\xbc.mid" },
+                     NameCase { "Bass \xe2\x99\xad", "Bass \xe2\x99\xad.mid" }));
+
+TEST (SafeFileNameLength, ALongNameIsCutKeepingItsExtension)
+{
+    const auto name = safeFileName (juce::String::repeatedString ("a", 200) + ".mid");
+    EXPECT_EQ (name.length(), 128);
+    EXPECT_TRUE (name.endsWith (".mid"));
+
+    const auto withoutExtension = safeFileName (juce::String::repeatedString ("b", 200));
+    EXPECT_EQ (withoutExtension, juce::String::repeatedString ("b", 128) + ".mid");
+}
+} // namespace

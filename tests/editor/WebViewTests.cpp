@@ -1,0 +1,256 @@
+// The editor in a real window with the platform's real web view: the page loads from
+// the resource provider, and every native function is called through the framework's
+// bridge exactly as the page calls it. Runs under Xvfb inside secret_service_session.sh
+// (a private keyring and a temporary HOME, so the Music folder is temporary too).
+
+#include "WebViewHarness.h"
+#include "editor/KeyStore.h"
+
+#include <BinaryData.h>
+#include <gtest/gtest.h>
+
+namespace
+{
+using namespace std::chrono_literals;
+
+class EditorOnScreen : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        window = onMessageThread ([this] { return std::make_unique<EditorWindow> (processor); });
+        page = std::make_unique<PageDriver> (window->getEditor());
+        ASSERT_TRUE (page->waitForPage()) << "the embedded page did not load";
+        waitForThePageToSettle();
+    }
+
+    void TearDown() override { closeWindow(); }
+
+    void closeWindow()
+    {
+        page.reset();
+        onMessageThread ([this] { window.reset(); });
+    }
+
+    /** The page writes its document back once after loading; tests that use the
+        document start after that, so that the page does not overwrite what they set. */
+    void waitForThePageToSettle()
+    {
+        auto last = processor.getUiState();
+        auto unchangedSince = std::chrono::steady_clock::now();
+
+        PageDriver::poll (5s,
+                          [&]
+                          {
+                              if (const auto now = processor.getUiState(); now != last)
+                              {
+                                  last = now;
+                                  unchangedSince = std::chrono::steady_clock::now();
+                              }
+
+                              return std::chrono::steady_clock::now() - unchangedSince > 600ms;
+                          });
+    }
+
+    static juce::File midiFolder()
+    {
+        return juce::File::getSpecialLocation (juce::File::userHomeDirectory)
+            .getChildFile ("Music")
+            .getChildFile ("Lumeno");
+    }
+
+    LumenoProcessor processor;
+    std::unique_ptr<EditorWindow> window;
+    std::unique_ptr<PageDriver> page;
+};
+
+TEST_F (EditorOnScreen, ShowsTheEmbeddedPageFillingTheEditor)
+{
+    const auto [editorBounds, viewBounds] = onMessageThread (
+        [this]
+        {
+            auto& editor = window->getEditor();
+            return std::pair { editor.getBounds(), editor.getWebView()->getBounds() };
+        });
+
+    EXPECT_EQ (editorBounds.getWidth(), 820);
+    EXPECT_EQ (editorBounds.getHeight(), 560);
+    EXPECT_EQ (viewBounds, editorBounds.withZeroOrigin());
+
+    const auto embedded = juce::String::fromUTF8 (BinaryData::index_html, BinaryData::index_htmlSize);
+    const auto embeddedTitle =
+        embedded.fromFirstOccurrenceOf ("<title>", false, false).upToFirstOccurrenceOf ("</title>", false, false);
+    EXPECT_EQ (page->evaluate ("document.title").toString(), embeddedTitle);
+    EXPECT_EQ (page->evaluate ("document.characterSet").toString(), "UTF-8");
+
+    const auto functions = page->evaluate ("window.__JUCE__.initialisationData.__juce__functions.join (',')");
+    EXPECT_EQ (functions.toString(),
+               "aiRequest,getHostInfo,getUiState,hasApiKey,openUrl,saveMidi,setApiKey,setUiState,startDrag");
+}
+
+TEST_F (EditorOnScreen, UiStateRoundTripsThroughThePageWithItsWhiteSpace)
+{
+    const juce::String document =
+        "  {\"v\":1,\n\t\"settings\":{\"part\":\"acid\"},\"pattern\":null,\"midiOut\":false} \n";
+
+    EXPECT_EQ (page->invoke ("setUiState", { document }), juce::var (true));
+    EXPECT_EQ (processor.getUiState(), document);
+    EXPECT_FALSE (processor.isMidiOutEnabled());
+
+    EXPECT_EQ (page->invoke ("getUiState"), juce::var (document));
+    EXPECT_EQ (page->invoke ("setUiState", { document, "ignored extra" }), juce::var (true));
+}
+
+TEST_F (EditorOnScreen, HostInfoReachesThePageWithItsMembersInOrder)
+{
+    const auto info = page->invoke ("getHostInfo");
+    auto* object = info.getDynamicObject();
+    ASSERT_NE (object, nullptr);
+
+    juce::StringArray names;
+    for (const auto& property : object->getProperties())
+        names.add (property.name.toString());
+
+    EXPECT_EQ (names.joinIntoString (","), "bpm,playing,version,format,midiFolder");
+    EXPECT_EQ ((double) info["bpm"], 0.0);
+    EXPECT_EQ (info["playing"], juce::var (false));
+    EXPECT_EQ (info["version"], juce::var ("1.0.0"));
+    EXPECT_EQ (info["format"], juce::var ("Undefined"));
+    EXPECT_EQ (info["midiFolder"], juce::var (midiFolder().getFullPathName()));
+}
+
+TEST_F (EditorOnScreen, OpenUrlRefusesPlainAndCapitalisedAddresses)
+{
+    EXPECT_EQ (page->invoke ("openUrl", { "http://example.com/keys" }), juce::var (false));
+    EXPECT_EQ (page->invoke ("openUrl", { "HTTPS://example.com/keys" }), juce::var (false));
+    EXPECT_EQ (page->invoke ("openUrl", { "file:///etc/passwd" }), juce::var (false));
+    EXPECT_EQ (page->invoke ("openUrl"), juce::var (false));
+}
+
+TEST_F (EditorOnScreen, NavigationAwayFromThePageIsRefused)
+{
+    const auto root = juce::WebBrowserComponent::getResourceProviderRoot();
+
+    for (const auto* address : { "http://example.com/", "file:///etc/hostname", "about:blank" })
+    {
+        page->evaluate ("window.__staysLoaded = true; location.href = '" + juce::String (address) + "'; true");
+        std::this_thread::sleep_for (300ms);
+        EXPECT_EQ (page->evaluate ("location.href + '|' + window.__staysLoaded").toString(), root + "|true") << address;
+    }
+}
+
+TEST_F (EditorOnScreen, HidingAndShowingDoesNotReloadThePage)
+{
+    page->evaluate ("window.__marker = 42; true");
+
+    onMessageThread ([this] { window->getEditor().setVisible (false); });
+    std::this_thread::sleep_for (200ms);
+    onMessageThread ([this] { window->getEditor().setVisible (true); });
+
+    EXPECT_EQ ((int) page->evaluate ("window.__marker"), 42);
+}
+
+TEST_F (EditorOnScreen, ApiKeysGoToTheKeyringAndNeverComeBack)
+{
+    EXPECT_EQ (page->invoke ("setApiKey", { "anthropic", "  sk-ant-e2e \n" }), juce::var (true));
+    EXPECT_EQ (KeyStore::load ("anthropic"), "sk-ant-e2e");
+    EXPECT_EQ (page->invoke ("hasApiKey", { "anthropic" }), juce::var (true));
+    EXPECT_EQ (page->invoke ("hasApiKey", { "openai" }), juce::var (false));
+
+    EXPECT_EQ (page->invoke ("setApiKey", { "Anthropic", "sk-refused" }), juce::var (false));
+    EXPECT_EQ (page->invoke ("hasApiKey", { "anthropic " }), juce::var (false));
+
+    for (const auto* name : { "getUiState", "getHostInfo" })
+        EXPECT_FALSE (juce::JSON::toString (page->invoke (name)).contains ("sk-ant-e2e")) << name;
+
+    EXPECT_EQ (page->invoke ("setApiKey", { "anthropic", " " }), juce::var (true));
+    EXPECT_EQ (page->invoke ("hasApiKey", { "anthropic" }), juce::var (false));
+    EXPECT_EQ (KeyStore::load ("anthropic"), "");
+}
+
+TEST_F (EditorOnScreen, StartDragWritesTheFileAndRemembersIt)
+{
+    const char midi[] = "MThd\0\0\0\6\0\1\0\2\1\xe0MTrk";
+    const auto bytes = juce::MemoryBlock (midi, sizeof (midi) - 1);
+    const auto base64 = juce::Base64::toBase64 (bytes.getData(), bytes.getSize());
+
+    // Whether the system takes the drag up depends on the mouse; the file is what counts.
+    page->invoke ("startDrag", { base64, "Acid A# minor 142.mid" });
+
+    const auto file = midiFolder().getChildFile ("Acid A minor 142.mid");
+    ASSERT_TRUE (file.existsAsFile());
+    juce::MemoryBlock written;
+    file.loadFileAsData (written);
+    EXPECT_EQ (written, bytes);
+    ASSERT_TRUE (file.setLastModificationTime (juce::Time (2001, 0, 1, 0, 0)));
+
+    page->invoke ("startDrag", { base64, "Acid A# minor 142.mid" });
+    EXPECT_EQ (file.getLastModificationTime().getYear(), 2001) << "the remembered file is reused, not rewritten";
+
+    page->invoke ("startDrag", { juce::Base64::toBase64 ("other", 5), "Acid A# minor 142.mid" });
+    EXPECT_TRUE (midiFolder().getChildFile ("Acid A minor 142_2.mid").existsAsFile());
+}
+
+TEST_F (EditorOnScreen, SaveMidiOpensTheDialogAndClosingTheEditorWritesNothing)
+{
+    const auto windowsBefore = onMessageThread ([] { return juce::Desktop::getInstance().getNumComponents(); });
+    const auto filesBefore = midiFolder().findChildFiles (juce::File::findFiles, false);
+
+    EXPECT_EQ (page->invoke ("saveMidi", { juce::Base64::toBase64 ("MThd", 4), "Lead.mid" }), juce::var (true));
+    EXPECT_TRUE (midiFolder().isDirectory()) << "the dialog opens in the MIDI folder, which is made for it";
+
+    const auto dialogShown =
+        PageDriver::poll (5s,
+                          [&]
+                          {
+                              return onMessageThread (
+                                  [&]
+                                  {
+                                      auto& desktop = juce::Desktop::getInstance();
+                                      for (int i = 0; i < desktop.getNumComponents(); ++i)
+                                          if (desktop.getComponent (i)->getName() == "Save MIDI file")
+                                              return true;
+                                      return false;
+                                  });
+                          });
+    EXPECT_TRUE (dialogShown);
+
+    closeWindow();
+
+    EXPECT_EQ (onMessageThread ([] { return juce::Desktop::getInstance().getNumComponents(); }), windowsBefore - 1);
+    EXPECT_EQ (midiFolder().findChildFiles (juce::File::findFiles, false), filesBefore);
+}
+
+TEST (EditorOpenedAgainAndAgain, LeavesNoThreadsOrProcessesBehind)
+{
+    LumenoProcessor processor;
+
+    // Each round's document names the round; the page may rewrite it in its normalised
+    // form when it loads, which keeps the idea text.
+    const auto documentFor = [] (int round)
+    { return R"({"v":1,"settings":{"idea":"round )" + juce::String (round) + R"("},"pattern":null,"midiOut":true})"; };
+
+    const auto openAndClose = [&] (int round)
+    {
+        processor.setUiState (documentFor (round));
+        auto window = onMessageThread ([&processor] { return std::make_unique<EditorWindow> (processor); });
+        PageDriver page (window->getEditor());
+        EXPECT_TRUE (page.waitForPage()) << "round " << round;
+        EXPECT_TRUE (page.invoke ("getUiState").toString().contains ("\"round " + juce::String (round) + "\""))
+            << "round " << round;
+        onMessageThread ([&window] { window.reset(); });
+    };
+
+    // The first editor starts what lives as long as the application (the message
+    // thread's helpers); later ones must add nothing.
+    openAndClose (0);
+    const auto threads = countThreads();
+    const auto children = countChildProcesses();
+
+    for (int round = 1; round <= 20; ++round)
+        openAndClose (round);
+
+    EXPECT_LE (countThreads(), threads);
+    EXPECT_LE (countChildProcesses(), children);
+}
+} // namespace
