@@ -3,8 +3,11 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "IgnoreXErrors.h"
+#include "ScreenPixels.h"
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 namespace
 {
@@ -161,6 +164,61 @@ TEST_P (PluginHost, LoadsRestoresStateAndPlaysTheWorkedExample)
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, PluginHost, testing::Values ("VST3", "LV2"));
+
+/** Lets this host's message loop run, which also runs the plug-in's, for a while. */
+void runMessageLoop (int milliseconds) { juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds); }
+
+/** True when at least one pixel in a hundred differs from the area's most common colour.
+    An editor whose web view did not start shows one flat colour: its own background,
+    or a blank web view. */
+bool showsDrawnContent (const std::vector<std::uint32_t>& pixels)
+{
+    std::map<std::uint32_t, size_t> counts;
+    for (const auto pixel : pixels)
+        ++counts[pixel];
+
+    size_t mostCommon = 0;
+    for (const auto& [colour, count] : counts)
+        mostCommon = std::max (mostCommon, count);
+
+    return ! pixels.empty() && (pixels.size() - mostCommon) * 100 >= pixels.size();
+}
+
+TEST (PluginEditor, TheVst3EditorOpensAndShowsThePage)
+{
+    juce::VST3PluginFormat format;
+    auto plugin = loadPlugin (format, juce::File (LUMENO_VST3_BUNDLE).getFullPathName());
+    ASSERT_NE (plugin, nullptr);
+    ASSERT_TRUE (plugin->hasEditor());
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
+    ASSERT_NE (editor, nullptr);
+    EXPECT_EQ (editor->getWidth(), 820);
+    EXPECT_EQ (editor->getHeight(), 560);
+
+    juce::DocumentWindow window ("Lumeno MIDI in a host", juce::Colours::black, 0);
+    window.setUsingNativeTitleBar (true);
+    window.setContentNonOwned (editor.get(), true);
+    window.setTopLeftPosition (40, 40);
+    window.setVisible (true);
+
+    // The page draws its controls over the editor's background once its web view has
+    // started and loaded it.
+    auto shown = false;
+    for (int waited = 0; waited < 30000 && ! shown; waited += 250)
+    {
+        runMessageLoop (250);
+        const auto area = editor->getScreenBounds();
+        shown = showsDrawnContent (readScreenPixels (area.getX(), area.getY(), area.getWidth(), area.getHeight()));
+    }
+
+    EXPECT_TRUE (shown) << "the editor showed no page";
+
+    window.clearContentComponent();
+    editor.reset();
+    runMessageLoop (200);
+    plugin.reset();
+}
 } // namespace
 
 int main (int argc, char** argv)

@@ -1,0 +1,8 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+/** The colours (0xRRGGBB, row by row) that a rectangle of the X screen shows right now,
+    whichever windows draw them; empty when the display or the area cannot be read. */
+std::vector<std::uint32_t> readScreenPixels (int x, int y, int width, int height);
