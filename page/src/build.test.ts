@@ -77,127 +77,143 @@ describe("the built page", () => {
   });
 });
 
-describe.skipIf(!existsSync(chromiumPath))("the built page in Chromium", () => {
-  let browser: Browser;
-  const errors: string[] = [];
+// A busy machine can take seconds to start Chromium and lay out a page.
+describe.skipIf(!existsSync(chromiumPath))(
+  "the built page in Chromium",
+  { timeout: 30_000 },
+  () => {
+    let browser: Browser;
+    const errors: string[] = [];
 
-  beforeAll(async () => {
-    browser = await chromium.launch({
-      executablePath: chromiumPath,
-      args: ["--no-sandbox"],
+    beforeAll(async () => {
+      browser = await chromium.launch({
+        executablePath: chromiumPath,
+        // Playwright gives each launch a fresh profile; the flags keep Chromium off the
+        // network and quiet on a machine without a GPU.
+        args: [
+          "--headless",
+          "--no-sandbox",
+          "--disable-gpu",
+          "--no-first-run",
+          "--disable-background-networking",
+          "--disable-component-update",
+          "--disable-sync",
+        ],
+      });
+    }, 30_000);
+
+    afterAll(async () => {
+      await browser?.close();
     });
-  }, 30_000);
 
-  afterAll(async () => {
-    await browser?.close();
-  });
+    async function open(
+      width: number,
+      init?: () => void,
+    ): Promise<{ page: Page; requests: string[] }> {
+      const page = await browser.newPage({ viewport: { width, height: 600 } });
+      const requests: string[] = [];
+      page.on("request", (request) => requests.push(request.url()));
+      page.on("pageerror", (error) => errors.push(error.message));
+      page.on("console", (message) => {
+        if (message.type() === "error") errors.push(message.text());
+      });
+      if (init) await page.addInitScript(init);
+      await page.goto(`file://${join(outDir, "index.html")}`);
+      await page.waitForSelector("h1");
+      return { page, requests };
+    }
 
-  async function open(
-    width: number,
-    init?: () => void,
-  ): Promise<{ page: Page; requests: string[] }> {
-    const page = await browser.newPage({ viewport: { width, height: 600 } });
-    const requests: string[] = [];
-    page.on("request", (request) => requests.push(request.url()));
-    page.on("pageerror", (error) => errors.push(error.message));
-    page.on("console", (message) => {
-      if (message.type() === "error") errors.push(message.text());
-    });
-    if (init) await page.addInitScript(init);
-    await page.goto(`file://${join(outDir, "index.html")}`);
-    await page.waitForSelector("h1");
-    return { page, requests };
-  }
-
-  it("renders the header, loads nothing else and defines no globals", async () => {
-    // The baseline is an empty page of the same origin kind: file pages get the
-    // secure-context globals that about:blank lacks.
-    const blankDir = mkdtempSync(join(tmpdir(), "lumeno-blank-"));
-    writeFileSync(
-      join(blankDir, "blank.html"),
-      "<!DOCTYPE html><title>blank</title>",
-    );
-    const blank = await browser.newPage();
-    await blank.goto(`file://${join(blankDir, "blank.html")}`);
-    const baseline = await blank.evaluate(() =>
-      Object.getOwnPropertyNames(window),
-    );
-    await blank.close();
-    rmSync(blankDir, { recursive: true, force: true });
-
-    const { page, requests } = await open(1000);
-    expect(await page.textContent("h1")).toBe("LUMENO · MIDI");
-    expect(await page.textContent("h1 b")).toBe("O");
-    await expect
-      .poll(() => page.textContent("header span"))
-      .toBe("Browser · vdev");
-    const globals = await page.evaluate(() =>
-      Object.getOwnPropertyNames(window),
-    );
-    expect(globals.filter((name) => !baseline.includes(name))).toEqual([]);
-    expect(requests).toHaveLength(1);
-    expect(errors).toEqual([]);
-    await page.close();
-  });
-
-  it.each([
-    [861, "250px"],
-    [860, "230px"],
-  ])(
-    "gives the left column %dpx → %s and never scrolls the body",
-    async (width, column) => {
-      const { page } = await open(width);
-      const columns = await page.evaluate(
-        () =>
-          getComputedStyle(document.querySelector("main")!).gridTemplateColumns,
+    it("renders the header, loads nothing else and defines no globals", async () => {
+      // The baseline is an empty page of the same origin kind: file pages get the
+      // secure-context globals that about:blank lacks.
+      const blankDir = mkdtempSync(join(tmpdir(), "lumeno-blank-"));
+      writeFileSync(
+        join(blankDir, "blank.html"),
+        "<!DOCTYPE html><title>blank</title>",
       );
-      expect(columns.split(" ")[0]).toBe(column);
-      expect(
-        await page.evaluate(() => getComputedStyle(document.body).overflow),
-      ).toBe("hidden");
-      expect(
-        await page.evaluate(
-          () => getComputedStyle(document.body).backgroundColor,
-        ),
-      ).toBe("rgb(14, 15, 18)");
-      await page.close();
-    },
-  );
+      const blank = await browser.newPage();
+      await blank.goto(`file://${join(blankDir, "blank.html")}`);
+      const baseline = await blank.evaluate(() =>
+        Object.getOwnPropertyNames(window),
+      );
+      await blank.close();
+      rmSync(blankDir, { recursive: true, force: true });
 
-  it("asks the plug-in for host information over the framework's event channel", async () => {
-    const { page } = await open(1000, () => {
-      const listeners: Record<string, ((payload: unknown) => void)[]> = {};
-      (window as unknown as { __JUCE__: unknown }).__JUCE__ = {
-        backend: {
-          addEventListener: (id: string, fn: (payload: unknown) => void) =>
-            (listeners[id] ??= []).push(fn),
-          emitEvent: (
-            id: string,
-            payload: { name: string; resultId: number },
-          ) => {
-            if (id !== "__juce__invoke" || payload.name !== "getHostInfo")
-              return;
-            const result = {
-              bpm: 127.456,
-              playing: true,
-              version: "1.0.0",
-              format: "VST3",
-              midiFolder: "",
-            };
-            setTimeout(() =>
-              listeners.__juce__complete.forEach((fn) =>
-                fn({ promiseId: payload.resultId, result }),
-              ),
-            );
-          },
-        },
-        initialisationData: { __juce__functions: ["getHostInfo"] },
-      };
+      const { page, requests } = await open(1000);
+      expect(await page.textContent("h1")).toBe("LUMENO · MIDI");
+      expect(await page.textContent("h1 b")).toBe("O");
+      await expect
+        .poll(() => page.textContent("header span"))
+        .toBe("Browser · vdev");
+      const globals = await page.evaluate(() =>
+        Object.getOwnPropertyNames(window),
+      );
+      expect(globals.filter((name) => !baseline.includes(name))).toEqual([]);
+      expect(requests).toHaveLength(1);
+      expect(errors).toEqual([]);
+      await page.close();
     });
-    await expect
-      .poll(() => page.textContent("header span"))
-      .toBe("VST3 · v1.0.0 · host 127.46 BPM ▶");
-    expect(errors).toEqual([]);
-    await page.close();
-  });
-});
+
+    it.each([
+      [861, "250px"],
+      [860, "230px"],
+    ])(
+      "gives the left column %dpx → %s and never scrolls the body",
+      async (width, column) => {
+        const { page } = await open(width);
+        const columns = await page.evaluate(
+          () =>
+            getComputedStyle(document.querySelector("main")!)
+              .gridTemplateColumns,
+        );
+        expect(columns.split(" ")[0]).toBe(column);
+        expect(
+          await page.evaluate(() => getComputedStyle(document.body).overflow),
+        ).toBe("hidden");
+        expect(
+          await page.evaluate(
+            () => getComputedStyle(document.body).backgroundColor,
+          ),
+        ).toBe("rgb(14, 15, 18)");
+        await page.close();
+      },
+    );
+
+    it("asks the plug-in for host information over the framework's event channel", async () => {
+      const { page } = await open(1000, () => {
+        const listeners: Record<string, ((payload: unknown) => void)[]> = {};
+        (window as unknown as { __JUCE__: unknown }).__JUCE__ = {
+          backend: {
+            addEventListener: (id: string, fn: (payload: unknown) => void) =>
+              (listeners[id] ??= []).push(fn),
+            emitEvent: (
+              id: string,
+              payload: { name: string; resultId: number },
+            ) => {
+              if (id !== "__juce__invoke" || payload.name !== "getHostInfo")
+                return;
+              const result = {
+                bpm: 127.456,
+                playing: true,
+                version: "1.0.0",
+                format: "VST3",
+                midiFolder: "",
+              };
+              setTimeout(() =>
+                listeners.__juce__complete.forEach((fn) =>
+                  fn({ promiseId: payload.resultId, result }),
+                ),
+              );
+            },
+          },
+          initialisationData: { __juce__functions: ["getHostInfo"] },
+        };
+      });
+      await expect
+        .poll(() => page.textContent("header span"))
+        .toBe("VST3 · v1.0.0 · host 127.46 BPM ▶");
+      expect(errors).toEqual([]);
+      await page.close();
+    });
+  },
+);
