@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <iostream>
+#include <numeric>
 
 namespace
 {
@@ -14,6 +15,7 @@ struct Figures
     double median = 0.0;
     double p95 = 0.0;
     double max = 0.0;
+    double mean = 0.0;
 };
 
 Figures figuresOf (std::vector<double> values)
@@ -21,25 +23,27 @@ Figures figuresOf (std::vector<double> values)
     if (values.empty())
         return {};
 
+    const auto mean = std::accumulate (values.begin(), values.end(), 0.0) / (double) values.size();
     std::sort (values.begin(), values.end());
     const auto at = [&values] (double fraction)
     {
         return values[(size_t) std::min ((double) values.size() - 1.0,
                                          std::ceil (fraction * (double) values.size()) - 1.0)];
     };
-    return { at (0.5), at (0.95), values.back() };
+    return { at (0.5), at (0.95), values.back(), mean };
 }
 
 void printRow (const juce::String& label, const Figures& figures, const juce::String& note = {})
 {
     std::cout << "  " << label.paddedRight (' ', 48) << juce::String (figures.median, 2).paddedLeft (' ', 8)
               << juce::String (figures.p95, 2).paddedLeft (' ', 8) << juce::String (figures.max, 2).paddedLeft (' ', 8)
-              << "   " << note << std::endl;
+              << juce::String (figures.mean, 2).paddedLeft (' ', 8) << "   " << note << std::endl;
 }
 
 /** Calls one native function `count` times from inside the page, each call sent when
     the previous answer arrived, and returns every call's page -> native -> page time
-    in milliseconds as the page's own clock measures it. */
+    in milliseconds as the page's own clock measures it. WebKit rounds that clock to
+    whole milliseconds, so single calls read as 0, 1 or 2; the mean is exact enough. */
 std::vector<double> timeRoundTrips (PageDriver& page, const juce::String& name, int count, int firstId)
 {
     page.evaluate (R"((function () {
@@ -101,7 +105,7 @@ StartUp measureStartUp()
         std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - started).count();
 
     // The page reads the empty document, then writes its defaults 150 ms after the answer.
-    if (PageDriver::poll (3s, [&] { return processor->getUiState().isNotEmpty(); }))
+    if (PageDriver::poll (10s, [&] { return processor->getUiState().isNotEmpty(); }))
         figures.firstGetUiState =
             std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - started).count() - 150.0;
 
@@ -110,7 +114,9 @@ StartUp measureStartUp()
     if (page.waitForPage())
     {
         const auto timing = juce::JSON::parse (
-            page.evaluate ("JSON.stringify ({ origin: performance.timeOrigin, "
+            // The page's clock starts at its navigation; its start on the wall clock is
+            // taken from the two clocks read together, as WebKit's timeOrigin drifts.
+            page.evaluate ("JSON.stringify ({ origin: Date.now() - performance.now(), "
                            "interactive: performance.getEntriesByType ('navigation')[0].domInteractive })")
                 .toString());
         figures.scriptRunning = (double) timing["origin"] + (double) timing["interactive"] - constructed;
@@ -151,7 +157,7 @@ int runWebViewBenchmarks()
         });
 
     std::cout << "\nBridge round trip, page -> native -> page, " << calls << " calls each (ms)" << std::endl;
-    std::cout << "  " << juce::String().paddedRight (' ', 48) << "  median     p95     max" << std::endl;
+    std::cout << "  " << juce::String().paddedRight (' ', 48) << "  median     p95     max    mean" << std::endl;
     printRow ("getUiState (baseline: smallest answer)", figuresOf (baseline));
     printRow ("getHostInfo", figuresOf (hostInfo), "goal: median <= 2");
 
@@ -168,7 +174,7 @@ int runWebViewBenchmarks()
     }
 
     std::cout << "\nEditor start-up, " << editors << " editors (ms after the editor's construction began)" << std::endl;
-    std::cout << "  " << juce::String().paddedRight (' ', 48) << "  median     p95     max" << std::endl;
+    std::cout << "  " << juce::String().paddedRight (' ', 48) << "  median     p95     max    mean" << std::endl;
     printRow ("editor constructed, web view started", figuresOf (webView));
     printRow ("page script running (domInteractive)", figuresOf (script));
     printRow ("page's first getUiState (first write - 150)", figuresOf (firstCall),

@@ -193,32 +193,59 @@ TEST_F (EditorOnScreen, StartDragWritesTheFileAndRemembersIt)
 
 TEST_F (EditorOnScreen, SaveMidiOpensTheDialogAndClosingTheEditorWritesNothing)
 {
-    const auto windowsBefore = onMessageThread ([] { return juce::Desktop::getInstance().getNumComponents(); });
     const auto filesBefore = midiFolder().findChildFiles (juce::File::findFiles, false);
+    const auto helpersBefore = countChildProcesses();
 
     EXPECT_EQ (page->invoke ("saveMidi", { juce::Base64::toBase64 ("MThd", 4), "Lead.mid" }), juce::var (true));
     EXPECT_TRUE (midiFolder().isDirectory()) << "the dialog opens in the MIDI folder, which is made for it";
 
-    const auto dialogShown =
-        PageDriver::poll (5s,
-                          [&]
-                          {
-                              return onMessageThread (
-                                  [&]
-                                  {
-                                      auto& desktop = juce::Desktop::getInstance();
-                                      for (int i = 0; i < desktop.getNumComponents(); ++i)
-                                          if (desktop.getComponent (i)->getName() == "Save MIDI file")
-                                              return true;
-                                      return false;
-                                  });
-                          });
-    EXPECT_TRUE (dialogShown);
+    // Where zenity or kdialog is installed the framework runs it as the system's
+    // dialog; elsewhere it shows a dialog window of its own.
+    const auto dialogIsOpen = [helpersBefore]
+    {
+        return countChildProcesses() > helpersBefore ||
+               onMessageThread (
+                   []
+                   {
+                       auto& desktop = juce::Desktop::getInstance();
+                       for (int i = 0; i < desktop.getNumComponents(); ++i)
+                           if (desktop.getComponent (i)->getName() == "Save MIDI file")
+                               return true;
+                       return false;
+                   });
+    };
+
+    EXPECT_TRUE (PageDriver::poll (5s, dialogIsOpen));
 
     closeWindow();
 
-    EXPECT_EQ (onMessageThread ([] { return juce::Desktop::getInstance().getNumComponents(); }), windowsBefore - 1);
+    EXPECT_TRUE (PageDriver::poll (5s, [&] { return ! dialogIsOpen(); })) << "the dialog closes with the editor";
     EXPECT_EQ (midiFolder().findChildFiles (juce::File::findFiles, false), filesBefore);
+}
+
+TEST (EditorWhoseWebViewCannotStart, StaysUpWithoutAPage)
+{
+    // The web view's helper process inherits DISPLAY: pointed at a display that does
+    // not exist, the helper ends at once, as it does wherever WebKit cannot start.
+    // Anything sent to it afterwards would raise SIGPIPE and end this process.
+    const juce::String display = std::getenv ("DISPLAY");
+    setenv ("DISPLAY", ":4711", 1);
+
+    LumenoProcessor processor;
+    auto window = onMessageThread ([&processor] { return std::make_unique<EditorWindow> (processor); });
+    setenv ("DISPLAY", display.toRawUTF8(), 1);
+
+    EXPECT_FALSE (onMessageThread ([&window] { return window->getEditor().getWebView()->hasPlatformView(); }));
+
+    std::this_thread::sleep_for (500ms);
+    onMessageThread (
+        [&window]
+        {
+            window->getEditor().setSize (900, 600);
+            window->getEditor().setVisible (false);
+            window->getEditor().setVisible (true);
+            window.reset();
+        });
 }
 
 TEST (EditorOpenedAgainAndAgain, LeavesNoThreadsOrProcessesBehind)
