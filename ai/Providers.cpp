@@ -11,8 +11,8 @@ namespace
 {
 struct ProviderTable
 {
-    Provider anthropic{LUMENO_ANTHROPIC_BASE_ADDRESS, {"/v1/messages", "/v1/models?limit=100"}};
-    Provider openai{LUMENO_OPENAI_BASE_ADDRESS, {"/v1/chat/completions", "/v1/models"}};
+    Provider anthropic { LUMENO_ANTHROPIC_BASE_ADDRESS, { "/v1/messages", "/v1/models?limit=100" } };
+    Provider openai { LUMENO_OPENAI_BASE_ADDRESS, { "/v1/chat/completions", "/v1/models" } };
 };
 
 const ProviderTable& providerTable()
