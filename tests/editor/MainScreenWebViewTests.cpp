@@ -1,0 +1,368 @@
+// The main screen in the editor's real web view, driven as a user drives it: buttons
+// are clicked and switches flipped on the page's own elements, and each test checks
+// what reaches the processor through the page's debounced document save. Runs under
+// Xvfb inside secret_service_session.sh, in the same program as the bridge tests.
+
+#include "WebViewHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <tuple>
+
+namespace
+{
+using namespace std::chrono_literals;
+
+// The page saves its document 150 ms after the last change; the rest is room for a
+// busy machine and for the trip through the web view's helper process.
+constexpr auto saveMargin = 2s;
+
+using NoteValues = std::tuple<int, double, double, int>; // pitch, start, duration, velocity
+
+// Between the two note names of a pitch range, and alone in the meta row without a pattern.
+const auto enDash = juce::String::fromUTF8 ("\xe2\x80\x93");
+
+std::vector<NoteValues> notesOf (const LumenoProcessor::Pattern& pattern)
+{
+    std::vector<NoteValues> notes;
+    for (const auto& note : pattern.notes)
+        notes.emplace_back (note.pitch, note.startBeat, note.durationBeats, note.velocity);
+    return notes;
+}
+
+/** The notes of a pattern record as the page wrote them into its document. */
+std::vector<NoteValues> notesOf (const juce::var& patternRecord)
+{
+    std::vector<NoteValues> notes;
+    if (const auto* list = patternRecord["notes"].getArray())
+        for (const auto& note : *list)
+            notes.emplace_back ((int) note["p"], (double) note["s"], (double) note["d"], (int) note["v"]);
+    return notes;
+}
+
+/** The page's name of a MIDI pitch, middle C being "C4". */
+juce::String noteName (int pitch)
+{
+    static const juce::StringArray names { "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B" };
+    return names[((pitch % 12) + 12) % 12] + juce::String ((int) std::floor (pitch / 12.0) - 1);
+}
+
+/** The meta row's pitch range of a pattern with notes, as in "A2–E4". */
+juce::String rangeOf (const LumenoProcessor::Pattern& pattern)
+{
+    int low = 127, high = 0;
+    for (const auto& note : pattern.notes)
+    {
+        low = juce::jmin (low, note.pitch);
+        high = juce::jmax (high, note.pitch);
+    }
+    return noteName (low) + enDash + noteName (high);
+}
+
+/** The folder CMake builds into: the nearest one above this program that holds CMakeCache.txt. */
+juce::File buildFolder()
+{
+    auto folder = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getParentDirectory();
+    while (! folder.getChildFile ("CMakeCache.txt").existsAsFile() && ! folder.isRoot())
+        folder = folder.getParentDirectory();
+    return folder;
+}
+
+/** What the processor holds: its stored document, parsed, and the pattern it plays. */
+struct Held
+{
+    juce::var document;
+    std::shared_ptr<const LumenoProcessor::Pattern> pattern;
+};
+
+/** What the meta row under the piano roll shows. */
+struct Shown
+{
+    juce::String name, noteCount, range;
+
+    bool operator== (const Shown& other) const
+    {
+        return std::tie (name, noteCount, range) == std::tie (other.name, other.noteCount, other.range);
+    }
+};
+
+class MainScreenOnScreen : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        openEditor();
+        // Once the page has read the (empty) stored document it writes its own, which
+        // also tells that it is ready for clicks.
+        ASSERT_TRUE (PageDriver::poll (10s, [this] { return (int) held().document["v"] == 1; }))
+            << "the page never wrote its document";
+    }
+
+    void TearDown() override { closeEditor(); }
+
+    void openEditor()
+    {
+        window = onMessageThread ([this] { return std::make_unique<EditorWindow> (processor); });
+        page = std::make_unique<PageDriver> (window->getEditor());
+        ASSERT_TRUE (page->waitForPage()) << "the embedded page did not load";
+    }
+
+    void closeEditor()
+    {
+        page.reset();
+        onMessageThread ([this] { window.reset(); });
+    }
+
+    bool run (const juce::String& script) { return (bool) page->evaluate (script); }
+
+    bool waitFor (const juce::String& condition, std::chrono::milliseconds timeout = 10s)
+    {
+        return PageDriver::poll (timeout, [&] { return run (condition); });
+    }
+
+    // The Linux web view's pipe to its helper process sizes each message by its count of
+    // characters but sends its UTF-8 bytes, so a message holding a character outside ASCII
+    // arrives cut short and is dropped; for an evaluation, every later answer then goes to
+    // the caller before. Texts therefore cross it in ASCII only, with \u escapes.
+
+    /** A JavaScript literal of `value` in ASCII. */
+    static juce::String literal (const juce::var& value)
+    {
+        return juce::JSON::toString (value, juce::JSON::FormatOptions {}
+                                                .withEncoding (juce::JSON::Encoding::ascii)
+                                                .withSpacing (juce::JSON::Spacing::none));
+    }
+
+    /** The value of a page expression, sent back as JSON in ASCII. */
+    juce::var read (const juce::String& expression)
+    {
+        return juce::JSON::parse (
+            page->evaluate (
+                    "JSON.stringify(" + expression +
+                    R"().replace(/[\u007f-\uffff]/g, (c) => '\\u' + c.charCodeAt(0).toString(16).padStart(4, '0')))")
+                .toString());
+    }
+
+    /** Clicks the enabled button whose accessible name (its aria-label, else its text) is `name`. */
+    void clickButton (const juce::String& name)
+    {
+        ASSERT_TRUE (run ("(function () { const b = [...document.querySelectorAll('button')].find((b) =>"
+                          " (b.getAttribute('aria-label') ?? b.textContent) === " +
+                          literal (name) + " && !b.disabled); if (!b) return false; b.click(); return true; })()"))
+            << name;
+    }
+
+    /** Puts a value into a menu or text field the way the user does, announced by the
+        event the page listens for ("change" for menus, "input" for text). React keeps its
+        own record of each field's value and ignores an event that does not change it, so
+        the value is set through the element type's own setter, past that record. */
+    void enter (const juce::String& id, const juce::String& value, const juce::String& event)
+    {
+        ASSERT_TRUE (run ("(function () { const e = document.getElementById(" + literal (id) +
+                          "); if (!e) return false;"
+                          " Object.getOwnPropertyDescriptor(Object.getPrototypeOf(e), 'value').set.call(e, " +
+                          literal (value) + "); e.dispatchEvent(new Event(" + literal (event) +
+                          ", { bubbles: true })); return true; })()"))
+            << id;
+    }
+
+    /** The meta row's name, note count and pitch range; empty texts when the page does not answer. */
+    Shown shown()
+    {
+        const auto texts = read ("[...document.querySelectorAll('.meta > b, .meta > span')].map((e) => e.textContent)");
+        if (texts.size() != 3)
+            return {};
+        return { texts[0].toString(), texts[1].toString(), texts[2].toString() };
+    }
+
+    /** Clicks a button that brings another pattern on screen, waits for the meta row to
+        name it, and returns that name. */
+    juce::String press (const juce::String& button)
+    {
+        const auto previous = shown().name;
+        clickButton (button);
+
+        auto name = previous;
+        PageDriver::poll (10s, [&] { return (name = shown().name) != previous; });
+        return name;
+    }
+
+    /** Read on the message thread, where the page's setUiState runs, so that the document
+        and the pattern always come from the same save. */
+    Held held()
+    {
+        return onMessageThread (
+            [this] {
+                return Held { juce::JSON::parse (processor.getUiState()), processor.getPatternSnapshot() };
+            });
+    }
+
+    /** Waits, no longer than the save takes, until the processor's stored document holds
+        the pattern the meta row shows (by name and note count) and the processor plays
+        exactly that document's notes over bars × 4 beats. */
+    testing::AssertionResult processorFollowsThePage()
+    {
+        const auto meta = shown();
+        Held last;
+
+        const auto follows =
+            PageDriver::poll (saveMargin,
+                              [&]
+                              {
+                                  last = held();
+                                  const auto& stored = last.document["pattern"];
+                                  return stored["name"].toString() == meta.name && ! notesOf (stored).empty() &&
+                                         notesOf (stored) == notesOf (*last.pattern) &&
+                                         juce::String (last.pattern->notes.size()) + " notes" == meta.noteCount &&
+                                         juce::exactlyEqual (last.pattern->lengthInBeats, (int) stored["bars"] * 4.0);
+                              });
+
+        if (follows)
+            return testing::AssertionSuccess();
+
+        return testing::AssertionFailure()
+               << "the page shows \"" << meta.name << "\", " << meta.noteCount << "; the processor holds "
+               << last.pattern->notes.size() << " notes and the document " << processor.getUiState();
+    }
+
+    /** Makes every random draw of the page come from a fixed sequence, so that a
+        variation always differs from its pattern in the same way. The page reads
+        Math.random each time the screen is drawn, so a menu choice (which draws it)
+        follows, as a user would pick the part before pressing Generate. */
+    void seedThePagesRandomAndChoosePart (const juce::String& part)
+    {
+        ASSERT_TRUE (
+            run ("(function () { let a = 20250611;"
+                 " Math.random = () => { a = (a + 0x6d2b79f5) | 0; let t = Math.imul(a ^ (a >>> 15), 1 | a);"
+                 " t = (t + Math.imul(t ^ (t >>> 7), 61 | t)) ^ t; return ((t ^ (t >>> 14)) >>> 0) / 4294967296; };"
+                 " return true; })()"));
+        enter ("part", part, "change");
+        ASSERT_TRUE (waitFor ("document.getElementById('part').value === " + literal (part)));
+    }
+
+    LumenoProcessor processor;
+    std::unique_ptr<EditorWindow> window;
+    std::unique_ptr<PageDriver> page;
+};
+
+TEST_F (MainScreenOnScreen, GenerateReachesTheProcessorWithThePagesNotes)
+{
+    EXPECT_EQ (shown(), (Shown { enDash, "0 notes", enDash }));
+
+    const auto name = press ("Generate");
+    ASSERT_TRUE (processorFollowsThePage());
+
+    const auto [document, pattern] = held();
+    EXPECT_EQ (document["v"], juce::var (1));
+    EXPECT_TRUE (name.matchesWildcard ("A lead #???", false)) << name; // the default key and part
+    EXPECT_EQ (document["pattern"]["bars"], juce::var (4));
+    EXPECT_EQ (pattern->lengthInBeats, 16.0);
+    EXPECT_EQ (shown().range, rangeOf (*pattern));
+}
+
+TEST_F (MainScreenOnScreen, ReopenedEditorShowsTheSamePatternAndKeepsTheDocument)
+{
+    const auto name = press ("Generate");
+    ASSERT_TRUE (processorFollowsThePage());
+
+    const auto before = shown();
+    const auto documentBefore = processor.getUiState();
+    const auto patternBefore = processor.getPatternSnapshot();
+
+    closeEditor();
+    openEditor();
+
+    ASSERT_TRUE (waitFor ("document.querySelector('.meta b').textContent === " + literal (name)));
+    EXPECT_EQ (shown(), before);
+
+    // The reopened page writes back what it read once it has read it; every save makes
+    // a new pattern object, so a new one tells that this write has arrived.
+    ASSERT_TRUE (PageDriver::poll (saveMargin, [&] { return processor.getPatternSnapshot() != patternBefore; }));
+    EXPECT_EQ (processor.getUiState(), documentBefore);
+}
+
+TEST_F (MainScreenOnScreen, MidiOutSwitchReachesTheProcessor)
+{
+    const juce::String label = "document.querySelector('label[for=midiout]')";
+    ASSERT_TRUE (run (label + ".textContent === 'MIDI out with DAW playback'"));
+    EXPECT_TRUE (run ("document.getElementById('midiout').checked"));
+    EXPECT_TRUE (processor.isMidiOutEnabled());
+
+    ASSERT_TRUE (run (label + ".click(); true"));
+    EXPECT_TRUE (PageDriver::poll (saveMargin, [this] { return ! processor.isMidiOutEnabled(); }));
+    EXPECT_FALSE (run ("document.getElementById('midiout').checked"));
+    EXPECT_EQ (held().document["midiOut"], juce::var (false));
+
+    ASSERT_TRUE (run (label + ".click(); true"));
+    EXPECT_TRUE (PageDriver::poll (saveMargin, [this] { return processor.isMidiOutEnabled(); }));
+    EXPECT_EQ (held().document["midiOut"], juce::var (true));
+}
+
+TEST_F (MainScreenOnScreen, VariationReachesTheProcessorAndUndoBringsTheFirstPatternBack)
+{
+    seedThePagesRandomAndChoosePart ("acid");
+
+    const auto first = press ("Generate");
+    ASSERT_TRUE (processorFollowsThePage());
+    const auto firstNotes = notesOf (*processor.getPatternSnapshot());
+
+    const auto variation = press ("Variation");
+    EXPECT_EQ (variation, first + " v2");
+    ASSERT_TRUE (processorFollowsThePage());
+    EXPECT_NE (notesOf (*processor.getPatternSnapshot()), firstNotes);
+
+    EXPECT_EQ (press ("Undo"), first);
+    ASSERT_TRUE (processorFollowsThePage());
+    EXPECT_EQ (notesOf (*processor.getPatternSnapshot()), firstNotes);
+}
+
+TEST_F (MainScreenOnScreen, SavesAScreenshotAfterGenerateForAPersonToLookAt)
+{
+    press ("Generate");
+    ASSERT_TRUE (processorFollowsThePage());
+
+    // The roll draws on animation frames; two of them mean the new notes are on screen.
+    ASSERT_TRUE (run ("window.__drawn = false; requestAnimationFrame(() => requestAnimationFrame(() => {"
+                      " window.__drawn = true; })); true"));
+    ASSERT_TRUE (waitFor ("window.__drawn === true"));
+
+    // The page is drawn by the web view's helper process into a window of its own, which
+    // a component snapshot of the editor does not contain; the X server's screen does.
+    const auto bounds = onMessageThread ([this] { return window->getEditor().getScreenBounds(); });
+    const auto file = buildFolder().getChildFile ("test-artifacts").getChildFile ("editor-after-generate.png");
+    ASSERT_TRUE (file.getParentDirectory().createDirectory());
+    ASSERT_TRUE (file.deleteFile());
+
+    juce::ChildProcess grab;
+    ASSERT_TRUE (
+        grab.start (juce::StringArray { "import", "-window", "root", "-crop",
+                                        juce::String (bounds.getWidth()) + "x" + juce::String (bounds.getHeight()) +
+                                            "+" + juce::String (bounds.getX()) + "+" + juce::String (bounds.getY()),
+                                        "+repage", file.getFullPathName() }));
+    ASSERT_TRUE (grab.waitForProcessToFinish (20000));
+    EXPECT_EQ (grab.getExitCode(), 0u) << grab.readAllProcessOutput();
+    EXPECT_GT (file.getSize(), 0) << file.getFullPathName();
+}
+
+// Disabled while the web view on Linux drops every message that holds a character outside
+// ASCII (see `literal` above: JUCE 8.0.6's CommandReceiver::sendCommand writes only as
+// many bytes of the UTF-8 text as it has characters). The document with this idea never
+// reaches the processor, which keeps the one before. Run it with
+// --gtest_also_run_disabled_tests once the JUCE tree carries the fix.
+TEST_F (MainScreenOnScreen, DISABLED_IdeaWithAnAccentReachesTheProcessor)
+{
+    enter ("engine", "key", "change");
+    ASSERT_TRUE (waitFor ("!!document.getElementById('idea')"));
+
+    const auto ideaIsStored = [this] (const juce::String& idea)
+    { return PageDriver::poll (saveMargin, [&] { return held().document["settings"]["idea"] == juce::var (idea); }); };
+
+    // The same field and road with ASCII alone, so that only the accent differs.
+    enter ("idea", "Cafe techno at 5 am", "input");
+    ASSERT_TRUE (ideaIsStored ("Cafe techno at 5 am")) << processor.getUiState();
+
+    const auto accented = juce::String::fromUTF8 ("Caf\xc3\xa9 techno at 5 am");
+    enter ("idea", accented, "input");
+    EXPECT_TRUE (ideaIsStored (accented)) << processor.getUiState();
+}
+} // namespace
