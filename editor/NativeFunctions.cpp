@@ -56,6 +56,18 @@ void openUrl (const NativeArguments& arguments, NativeCompletion complete)
     complete (openInSystemBrowser (textArgument (arguments, 1)));
 }
 
+const juce::String& controlCharacters()
+{
+    static const auto characters = []
+    {
+        juce::String text;
+        for (juce::juce_wchar c = 1; c < 0x20; ++c)
+            text += juce::String::charToString (c);
+        return text + juce::String::charToString (0x7f);
+    }();
+    return characters;
+}
+
 void setApiKey (const NativeArguments& arguments, NativeCompletion complete)
 {
     const auto providerId = textArgument (arguments, 1);
@@ -67,6 +79,16 @@ void setApiKey (const NativeArguments& arguments, NativeCompletion complete)
     }
 
     const auto key = textArgument (arguments, 2).trim();
+
+    // The key goes into a request header as it is: a line break or other control
+    // character inside it would start a header of its own, so such a text is refused
+    // and the stored key is left as it was.
+    if (key.containsAnyOf (controlCharacters()))
+    {
+        complete (false);
+        return;
+    }
+
     complete (key.isNotEmpty() ? KeyStore::save (providerId, key) : KeyStore::remove (providerId));
 }
 

@@ -163,6 +163,16 @@ TEST_F (SecretServiceKeyStore, SetApiKeyWithABlankKeyRemovesIt)
     EXPECT_EQ (call ("setApiKey", { "anthropic" }), juce::var (true));
 }
 
+TEST_F (SecretServiceKeyStore, AKeyThatWouldSplitTheRequestHeaderIsRefused)
+{
+    ASSERT_EQ (call ("setApiKey", { "anthropic", "sk-ant-good" }), juce::var (true));
+
+    for (const auto* key : { "sk-ant-a\r\nx-evil: 1", "sk-ant-a\nb", "sk-ant-a\tb", "sk-ant-\x7f" })
+        EXPECT_EQ (call ("setApiKey", { "anthropic", key }), juce::var (false)) << key;
+
+    EXPECT_EQ (KeyStore::load ("anthropic"), "sk-ant-good");
+}
+
 TEST_F (SecretServiceKeyStore, UnknownProviderIdsAreRefusedAndNothingIsWritten)
 {
     for (const auto* provider : { "Anthropic", " anthropic", "anthropic ", "OpenAI", "google", "" })
