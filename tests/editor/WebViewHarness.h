@@ -92,6 +92,21 @@ public:
                      });
     }
 
+    /** What the web view shows, for messages of failed tests. Test thread. */
+    juce::String describe()
+    {
+        const auto started = onMessageThread (
+            [this]
+            {
+                auto* view = editor.getWebView();
+                return view == nullptr ? juce::String ("no web view")
+                                       : (view->hasPlatformView() ? juce::String ("platform view started")
+                                                                  : juce::String ("platform view did not start"));
+            });
+        const auto shown = evaluate ("location.href + ' ' + document.readyState", std::chrono::seconds (5));
+        return started + ", showing " + (shown.isVoid() ? juce::String ("nothing that answers") : shown.toString());
+    }
+
     /** Calls a native function exactly as the page's bridge does (a "__juce__invoke"
         event) and returns the `result` of the matching "__juce__complete" event, or
         void when none came in time. Call ids start far above the page's own. Test thread. */

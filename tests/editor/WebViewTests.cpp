@@ -20,7 +20,7 @@ protected:
     {
         window = onMessageThread ([this] { return std::make_unique<EditorWindow> (processor); });
         page = std::make_unique<PageDriver> (window->getEditor());
-        ASSERT_TRUE (page->waitForPage()) << "the embedded page did not load";
+        ASSERT_TRUE (page->waitForPage()) << "the embedded page did not load: " << page->describe();
         waitForThePageToSettle();
     }
 
@@ -262,7 +262,7 @@ TEST (EditorOpenedAgainAndAgain, LeavesNoThreadsOrProcessesBehind)
         processor.setUiState (documentFor (round));
         auto window = onMessageThread ([&processor] { return std::make_unique<EditorWindow> (processor); });
         PageDriver page (window->getEditor());
-        EXPECT_TRUE (page.waitForPage()) << "round " << round;
+        EXPECT_TRUE (page.waitForPage()) << "round " << round << ": " << page.describe();
         EXPECT_TRUE (page.invoke ("getUiState").toString().contains ("\"round " + juce::String (round) + "\""))
             << "round " << round;
         onMessageThread ([&window] { window.reset(); });
