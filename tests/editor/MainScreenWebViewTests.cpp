@@ -344,12 +344,10 @@ TEST_F (MainScreenOnScreen, SavesAScreenshotAfterGenerateForAPersonToLookAt)
     EXPECT_GT (file.getSize(), 0) << file.getFullPathName();
 }
 
-// Disabled while the web view on Linux drops every message that holds a character outside
-// ASCII (see `literal` above: JUCE 8.0.6's CommandReceiver::sendCommand writes only as
-// many bytes of the UTF-8 text as it has characters). The document with this idea never
-// reaches the processor, which keeps the one before. Run it with
-// --gtest_also_run_disabled_tests once the JUCE tree carries the fix.
-TEST_F (MainScreenOnScreen, DISABLED_IdeaWithAnAccentReachesTheProcessor)
+// JUCE 8.0.6's Linux web view counted a message's length in characters but sent UTF-8
+// bytes, so any document holding a character beyond ASCII was cut and never reached the
+// processor. scripts/setup mends the JUCE tree; this guards the mend.
+TEST_F (MainScreenOnScreen, IdeaWithAnAccentReachesTheProcessor)
 {
     enter ("engine", "key", "change");
     ASSERT_TRUE (waitFor ("!!document.getElementById('idea')"));
