@@ -19,18 +19,26 @@ export const refusalMessage =
 export const tooLongMessage =
   "The pattern was too long for the AI. Try fewer bars.";
 
+/** Sends one generation body and gives the reply's members (empty for a non-object). */
+async function replyMembers(
+  provider: ProviderId,
+  path: string,
+  body: object,
+  client: AiClient,
+): Promise<Record<string, unknown>> {
+  return membersOf(await callAi(provider, path, body, client));
+}
+
 async function anthropicReplyText(
   model: string,
   prompt: string,
   client: AiClient,
 ): Promise<string> {
-  const reply = membersOf(
-    await callAi(
-      "anthropic",
-      anthropicMessagesPath,
-      anthropicBody(model, prompt),
-      client,
-    ),
+  const reply = await replyMembers(
+    "anthropic",
+    anthropicMessagesPath,
+    anthropicBody(model, prompt),
+    client,
   );
   // Refusal first: a refused answer may also be cut short, and the refusal is the real reason.
   if (reply.stop_reason === "refusal") throw new Error(refusalMessage);
@@ -50,13 +58,11 @@ async function openAiReplyText(
   prompt: string,
   client: AiClient,
 ): Promise<string> {
-  const reply = membersOf(
-    await callAi(
-      "openai",
-      openAiCompletionsPath,
-      openAiBody(model, prompt),
-      client,
-    ),
+  const reply = await replyMembers(
+    "openai",
+    openAiCompletionsPath,
+    openAiBody(model, prompt),
+    client,
   );
   const choice = membersOf(
     Array.isArray(reply.choices) ? reply.choices[0] : undefined,
