@@ -56,16 +56,13 @@ void openUrl (const NativeArguments& arguments, NativeCompletion complete)
     complete (openInSystemBrowser (textArgument (arguments, 1)));
 }
 
-const juce::String& controlCharacters()
+bool hasControlCharacter (const juce::String& text)
 {
-    static const auto characters = []
-    {
-        juce::String text;
-        for (juce::juce_wchar c = 1; c < 0x20; ++c)
-            text += juce::String::charToString (c);
-        return text + juce::String::charToString (0x7f);
-    }();
-    return characters;
+    for (auto c = text.getCharPointer(); ! c.isEmpty(); ++c)
+        if (*c < 0x20 || *c == 0x7f)
+            return true;
+
+    return false;
 }
 
 void setApiKey (const NativeArguments& arguments, NativeCompletion complete)
@@ -83,7 +80,7 @@ void setApiKey (const NativeArguments& arguments, NativeCompletion complete)
     // The key goes into a request header as it is: a line break or other control
     // character inside it would start a header of its own, so such a text is refused
     // and the stored key is left as it was.
-    if (key.containsAnyOf (controlCharacters()))
+    if (hasControlCharacter (key))
     {
         complete (false);
         return;
