@@ -108,7 +108,8 @@ TEST_F (AiOnScreen, SavesTheKeyListsModelsGeneratesAndReportsARejectedKey)
     clickButton ("Save");
     ASSERT_TRUE (waitFor ("document.querySelector('.status').textContent === 'Key saved in your system keychain.'"))
         << status();
-    EXPECT_TRUE (run ("!document.getElementById('apikey')"));
+    // The key row replaces the field once the refresh after saving has heard back.
+    EXPECT_TRUE (waitFor ("!document.getElementById('apikey')"));
 
     // The model list comes from the fake server through the proxy, with the stored key.
     ASSERT_TRUE (waitFor ("document.querySelectorAll('#model option').length === 3"));
