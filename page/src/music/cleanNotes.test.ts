@@ -1,7 +1,7 @@
+import fc from "fast-check";
 import { describe, expect, it } from "vitest";
 import { cleanNotes, type LooseNote } from "./cleanNotes";
 import type { Note } from "./notes";
-import { mulberry32 } from "../test/random";
 
 const n = (p: number, s: number, d: number, v = 100): Note => ({ p, s, d, v });
 
@@ -60,9 +60,32 @@ describe("cleanNotes", () => {
       [n(60, 0, 1), n(60, 1, 1)],
       [n(60, 0, 1), n(60, 1, 1)],
     ],
+    [
+      "survives absurd numbers: pitch 1e9, start -5, duration 1e308",
+      [n(1e9, 0, 1), n(60, -5, 1), n(61, 2, 1e308), n(62, 1e308, 1)],
+      [n(61, 2, 14)],
+    ],
+    [
+      "drops infinite durations and starts",
+      [n(60, 0, Infinity), n(61, -Infinity, 1), n(62, 0, -Infinity)],
+      [],
+    ],
+    [
+      "cuts the largest finite duration at the end",
+      [n(60, 15.5, Number.MAX_VALUE)],
+      [n(60, 15.5, 0.5)],
+    ],
+    ["turns a start of -0 into 0", [n(60, -0, 1)], [n(60, 0, 1)]],
   ])("%s", (_, input, expected) => {
     expect(cleanNotes(input, 16)).toEqual(expected);
   });
+
+  it.each([NaN, Infinity, -Infinity, 0, -16])(
+    "holds no note in a pattern of absurd length %s",
+    (length) => {
+      expect(cleanNotes([n(60, 0, 1), n(61, 1e300, 1)], length)).toEqual([]);
+    },
+  );
 
   it("keeps exactly the four note members, in order", () => {
     const [note] = cleanNotes(
@@ -79,40 +102,45 @@ describe("cleanNotes", () => {
     expect(input).toEqual(copy);
   });
 
-  it("holds its invariants for random lists", () => {
-    const random = mulberry32(7);
-    for (let round = 0; round < 300; round++) {
-      const length = 4 * [2, 4, 8, 16][round % 4];
-      const input = Array.from(
-        { length: 1 + Math.floor(random() * 40) },
-        () => ({
-          p: Math.floor(random() * 140) - 6 + (random() < 0.2 ? 0.5 : 0),
-          s: Math.round((random() * (length + 4) - 2) * 8) / 8,
-          d: Math.round((random() * 6 - 0.5) * 8) / 8,
-          v: random() * 160 - 10,
-        }),
-      );
-      const result = cleanNotes(input, length);
-      const lastEnd = new Map<number, number>();
-      result.forEach((note, i) => {
-        expect(Number.isInteger(note.p) && note.p >= 0 && note.p <= 127).toBe(
-          true,
-        );
-        expect(Number.isInteger(note.v) && note.v >= 1 && note.v <= 127).toBe(
-          true,
-        );
-        expect(note.s).toBeGreaterThanOrEqual(0);
-        expect(note.d).toBeGreaterThan(0);
-        expect(note.s + note.d).toBeLessThanOrEqual(length);
-        if (i > 0) {
-          const prev = result[i - 1];
-          expect(
-            prev.s < note.s || (prev.s === note.s && prev.p <= note.p),
-          ).toBe(true);
-        }
-        expect(note.s).toBeGreaterThanOrEqual(lastEnd.get(note.p) ?? 0);
-        lastEnd.set(note.p, note.s + note.d);
-      });
-    }
+  it("holds its invariants for any numbers, absurd ones included", () => {
+    const anyNumber = fc.oneof(
+      fc.double(),
+      fc.double({ min: -2, max: 140, noNaN: true }),
+      fc.integer({ min: -8, max: 140 }),
+    );
+    const looseNote = fc.record(
+      { p: anyNumber, s: anyNumber, d: anyNumber, v: anyNumber },
+      { requiredKeys: ["p", "s", "d"] },
+    );
+    fc.assert(
+      fc.property(
+        fc.array(looseNote, { maxLength: 40 }),
+        fc.constantFrom(8, 16, 32, 64),
+        (input, length) => {
+          const result = cleanNotes(input, length);
+          const lastEnd = new Map<number, number>();
+          result.forEach((note, i) => {
+            expect(Object.keys(note)).toEqual(["p", "s", "d", "v"]);
+            expect(Number.isInteger(note.p)).toBe(true);
+            expect(note.p >= 0 && note.p <= 127).toBe(true);
+            expect(Number.isInteger(note.v)).toBe(true);
+            expect(note.v >= 1 && note.v <= 127).toBe(true);
+            expect(Object.is(note.s, -0)).toBe(false);
+            expect(note.s >= 0 && note.s < length).toBe(true);
+            expect(note.d).toBeGreaterThan(0);
+            expect(note.s + note.d).toBeLessThanOrEqual(length);
+            if (i > 0) {
+              const prev = result[i - 1];
+              expect(
+                prev.s < note.s || (prev.s === note.s && prev.p <= note.p),
+              ).toBe(true);
+            }
+            expect(note.s).toBeGreaterThanOrEqual(lastEnd.get(note.p) ?? 0);
+            lastEnd.set(note.p, note.s + note.d);
+          });
+        },
+      ),
+      { numRuns: 400 },
+    );
   });
 });

@@ -11,17 +11,21 @@ function numberOr(value: unknown): number {
 /**
  * A new, valid pattern of length `lengthBeats`: whole pitches 0..127 and velocities 1..127,
  * every note inside the pattern, sorted by start then pitch, and no two notes of one pitch
- * sounding at once. Example: two pitch-60 notes at beat 1 keep only the first.
+ * sounding at once. Example: two pitch-60 notes at beat 1 keep only the first. A length
+ * that is not a finite number above 0 holds no note, so the result is empty.
  */
 export function cleanNotes(
   notes: readonly LooseNote[],
   lengthBeats: number,
 ): Note[] {
+  // A NaN length would let every start through and turn every duration into NaN.
+  if (!(Number.isFinite(lengthBeats) && lengthBeats > 0)) return [];
   const valid: Note[] = [];
   for (const note of notes) {
-    // Adding 0 turns the -0 that Math.round gives for -0.5..-0 into a plain 0.
+    // Adding 0 turns the -0 that Math.round gives for -0.5..-0 into a plain 0,
+    // and a stored start of -0 into a plain 0 as well.
     const p = Math.round(numberOr(note.p)) + 0;
-    const s = numberOr(note.s);
+    const s = numberOr(note.s) + 0;
     const d = numberOr(note.d);
     const v = Math.round(numberOr(note.v)) + 0;
     if (!Number.isFinite(p) || !Number.isFinite(s) || !Number.isFinite(d))
