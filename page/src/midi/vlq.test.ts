@@ -14,4 +14,11 @@ describe("encodeVlq", () => {
   ])("encodes %d", (value, bytes) => {
     expect(encodeVlq(value)).toEqual(bytes);
   });
+
+  it.each([Infinity, -Infinity, NaN])(
+    "refuses %s instead of running out of memory",
+    (value) => {
+      expect(() => encodeVlq(value)).toThrow(RangeError);
+    },
+  );
 });

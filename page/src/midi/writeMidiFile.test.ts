@@ -1,3 +1,4 @@
+import fc from "fast-check";
 import { parseMidi, type MidiEvent } from "midi-file";
 import { describe, expect, it } from "vitest";
 import { cleanNotes } from "../music/cleanNotes";
@@ -72,6 +73,20 @@ describe("writeMidiFile", () => {
       name: "x".repeat(200),
     });
     expect([...bytes.slice(22, 27)]).toEqual([0x00, 0xff, 0x03, 0x81, 0x48]);
+  });
+
+  it.each<[number, string]>([
+    [NaN, "07 A1 20"],
+    [Infinity, "07 A1 20"],
+    [-Infinity, "07 A1 20"],
+    [0, "FF FF FF"],
+    [-120, "00 00 01"],
+    [1e9, "00 00 01"],
+  ])("writes a tempo of %s BPM as %s", (bpm, tempo) => {
+    const bytes = writeMidiFile([], { bpm, bars: 2, name: "" });
+    expect([...bytes.slice(22, 22 + 3 + 8)]).toEqual(
+      hex(`00 FF 03 00 00 FF 51 03 ${tempo}`),
+    );
   });
 
   it("does not change the notes it is given", () => {
@@ -178,4 +193,54 @@ describe("writeMidiFile read back by an independent parser", () => {
       }
     },
   );
+});
+
+describe("writeMidiFile on any cleaned note list", () => {
+  const anyNumber = fc.oneof(
+    fc.double({ min: -1, max: 140, noNaN: true }),
+    fc.integer({ min: 0, max: 127 }),
+    fc.double(),
+  );
+  const looseNote = fc.record({
+    p: anyNumber,
+    s: fc.oneof(fc.double({ min: -1, max: 70, noNaN: true }), anyNumber),
+    d: fc.oneof(fc.double({ min: 0, max: 8, noNaN: true }), anyNumber),
+    v: anyNumber,
+  });
+
+  it("gives a file that an independent parser reads back as the same notes", () => {
+    fc.assert(
+      fc.property(
+        fc.array(looseNote, { maxLength: 60 }),
+        fc.constantFrom(2, 4, 8, 16),
+        // From 4 BPM up: the tempo event holds at most 16777215 µs, about 3.6 BPM.
+        fc.double({ min: 4, max: 1000, noNaN: true }),
+        fc.string({ unit: "grapheme", maxLength: 40 }),
+        (loose, bars, bpm, name) => {
+          const notes = cleanNotes(loose, bars * 4);
+          const midi = parseMidi(writeMidiFile(notes, { bpm, bars, name }));
+          expect(midi.header).toMatchObject({
+            format: 0,
+            numTracks: 1,
+            ticksPerBeat: 96,
+          });
+          const [title, tempo] = midi.tracks[0];
+          // The parser reads text byte by byte; the file holds UTF-8.
+          const text = title.type === "trackName" ? title.text : "";
+          const bytes = Uint8Array.from(text, (c) => c.charCodeAt(0));
+          expect(new TextDecoder().decode(bytes)).toBe(name);
+          expect(tempo).toMatchObject({
+            type: "setTempo",
+            microsecondsPerBeat: Math.round(60_000_000 / bpm),
+          });
+          const { notes: read, end } = notesFromEvents(midi.tracks[0]);
+          expect(read.sort(byOnThenPitch)).toEqual(
+            expectedTicks(notes).sort(byOnThenPitch),
+          );
+          expect(end).toBe(bars * 384);
+        },
+      ),
+      { numRuns: 300 },
+    );
+  });
 });

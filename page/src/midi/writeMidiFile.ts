@@ -28,12 +28,12 @@ function uint32(value: number): number[] {
 }
 
 // Microseconds per quarter note must fit the tempo event's three bytes; the page
-// only ever passes 60..200 or a host tempo, so the clamp guards against nonsense only.
+// only ever passes a positive finite tempo, so the clamp guards against nonsense only.
+// An infinite tempo is no tempo, like NaN: it would otherwise come out as 1 µs per quarter.
 function tempoBytes(bpm: number): number[] {
-  const raw = Math.round(60_000_000 / bpm);
-  const tempo = Number.isNaN(raw)
-    ? 500_000
-    : Math.min(0xffffff, Math.max(1, raw));
+  const tempo = Number.isFinite(bpm)
+    ? Math.min(0xffffff, Math.max(1, Math.round(60_000_000 / bpm)))
+    : 500_000;
   return [(tempo >> 16) & 0xff, (tempo >> 8) & 0xff, tempo & 0xff];
 }
 
