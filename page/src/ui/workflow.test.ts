@@ -57,6 +57,8 @@ describe("hostBpm and effectiveBpm", () => {
     [127.999, 128],
     [120.456, 120.46],
     [120.3333, 120.33],
+    [Infinity, 0],
+    [1e308, 0],
   ])("host bpm %s reads as %s", (bpm, expected) => {
     expect(hostBpm(bpm === null ? null : { bpm })).toBe(expected);
   });
@@ -66,6 +68,15 @@ describe("hostBpm and effectiveBpm", () => {
     expect(effectiveBpm({ followHost: false, bpm: 142 }, 120.46)).toBe(142);
     expect(effectiveBpm({ followHost: true, bpm: 99 }, 0)).toBe(99);
   });
+
+  it.each([0, -5, NaN, Infinity, -Infinity])(
+    "reads a stored tempo of %s as 142 (a zero tempo stalled the preview)",
+    (bpm) => {
+      expect(effectiveBpm({ followHost: false, bpm }, 120)).toBe(142);
+      expect(effectiveBpm({ followHost: true, bpm }, 0)).toBe(142);
+      expect(effectiveBpm({ followHost: true, bpm }, 120)).toBe(120);
+    },
+  );
 });
 
 describe("hostLine", () => {

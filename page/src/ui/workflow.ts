@@ -50,15 +50,25 @@ export const historyLimit = 30;
 /** The host's tempo rounded to two decimals, or 0 when it reports none: hostBpm({ bpm: 127.999, … }) is 128. */
 export function hostBpm(info: Pick<HostInfo, "bpm"> | null): number {
   if (info === null || !(info.bpm > 0)) return 0;
-  return Math.round(info.bpm * 100) / 100;
+  const bpm = Math.round(info.bpm * 100) / 100;
+  // A host reporting an infinite tempo reports none that the page can use.
+  return Number.isFinite(bpm) ? bpm : 0;
 }
 
-/** The tempo in force: the host's while following a host that reports one, else the page's own. */
+/**
+ * The tempo in force: the host's while following a host that reports one, else the page's
+ * own. A stored tempo of 0 or less, or not finite, reads as 142: effectiveBpm({ followHost:
+ * false, bpm: 0 }, 0) is 142.
+ */
 export function effectiveBpm(
   settings: Pick<Settings, "followHost" | "bpm">,
   host: number,
 ): number {
-  return settings.followHost && host !== 0 ? host : settings.bpm;
+  if (settings.followHost && host !== 0) return host;
+  // The document keeps any finite tempo; a zero or negative one would stall the preview
+  // and write a file with no usable tempo.
+  const own = settings.bpm;
+  return Number.isFinite(own) && own > 0 ? own : fallbackBpm;
 }
 
 /** The header's host line: "Standalone · v1.0.0 · host 128 BPM ▶"; "" before the first answer. */
