@@ -120,18 +120,77 @@ describe("parseUiState", () => {
     });
   });
 
+  const aMinorLead = { bars: 4, root: 9, scale: "minor", part: "lead" };
+  const note = (p: number, s: number, d: number, v = 100) => ({ p, s, d, v });
+
   it.each<[string, unknown, unknown]>([
     [
       "a pattern with a note list",
       { name: "x", notes: [] },
-      { name: "x", notes: [] },
+      { name: "x", ...aMinorLead, notes: [] },
     ],
     ["notes that are not a list", { name: "x", notes: {} }, null],
     ["a pattern without notes", { name: "x" }, null],
     ["null", null, null],
     ["a list", [], null],
+    [
+      "a pattern whose notes hold null and other non-objects",
+      { name: "x", notes: [null, 3, "n", [60, 0, 1], note(60, 0, 1)] },
+      { name: "x", ...aMinorLead, notes: [note(60, 0, 1)] },
+    ],
+    [
+      "a pattern with absurd numbers: pitch 1e9, start -5, duration 1e308",
+      {
+        name: "x",
+        ...aMinorLead,
+        notes: [note(1e9, 0, 1), note(60, -5, 1), note(62, 2, 1e308)],
+      },
+      { name: "x", ...aMinorLead, notes: [note(62, 2, 14)] },
+    ],
+    [
+      "a pattern whose notes were never cleaned",
+      {
+        name: "x",
+        ...aMinorLead,
+        bars: 2,
+        notes: [note(60, 1, 4), note(60.4, 0, 2, 300), note(61, 8, 1)],
+      },
+      {
+        name: "x",
+        ...aMinorLead,
+        bars: 2,
+        notes: [note(60, 0, 1, 127), note(60, 1, 4)],
+      },
+    ],
+    [
+      "invalid bars, root, scale and part as the defaults",
+      { name: "x", bars: 1e9, root: -3, scale: "dorian", part: 7, notes: [] },
+      { name: "x", ...aMinorLead, notes: [] },
+    ],
+    [
+      "a name that is not a text as root and part",
+      { name: { a: 1 }, root: 0, part: "acid", notes: [] },
+      { name: "C acid", ...aMinorLead, root: 0, part: "acid", notes: [] },
+    ],
   ])("loads %s", (_, pattern, expected) => {
     expect(parseUiState(doc({}, { pattern }))?.pattern).toEqual(expected);
+  });
+
+  it("keeps the pattern's members it does not know as stored", () => {
+    const pattern = { name: "x", ...aMinorLead, notes: [], tag: { a: [1] } };
+    expect(parseUiState(doc({}, { pattern }))?.pattern).toEqual(pattern);
+  });
+
+  it("cuts a stored pattern's notes at its own length, not the settings'", () => {
+    const pattern = {
+      name: "x",
+      ...aMinorLead,
+      bars: 8,
+      notes: [note(60, 20, 1)],
+    };
+    expect(parseUiState(doc({ bars: 2 }, { pattern }))?.pattern?.notes).toEqual(
+      [note(60, 20, 1)],
+    );
   });
 
   it.each<[unknown, boolean]>([

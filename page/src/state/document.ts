@@ -1,4 +1,5 @@
-import type { Note } from "../music/notes";
+import { cleanNotes } from "../music/cleanNotes";
+import { noteNames, type Note } from "../music/notes";
 import { isBarChoice, isPartId, type PartId } from "../music/parts";
 import { isScaleId, type ScaleId } from "../music/scales";
 import { isSoundId, type SoundId } from "../music/sounds";
@@ -119,15 +120,11 @@ function normalizeSettings(stored: unknown): Settings {
   // Spreading keeps the known members in default order and appends members this
   // page does not know in their stored order, so a newer page's settings survive.
   const s: Members = { ...defaultSettings, ...given };
-  const root = s.root;
   // Documents of the earlier layout kept the preview members directly in settings.
   const previewSource = given.preview == null ? stored : given.preview;
 
   s.part = isPartId(s.part) ? s.part : defaultSettings.part;
-  s.root =
-    Number.isInteger(root) && (root as number) >= 0 && (root as number) <= 11
-      ? root
-      : defaultSettings.root;
+  s.root = isRoot(s.root) ? s.root : defaultSettings.root;
   s.scale = isScaleId(s.scale) ? s.scale : defaultSettings.scale;
   s.bars = isBarChoice(s.bars) ? s.bars : defaultSettings.bars;
   s.bpm = isFiniteNumber(s.bpm) ? s.bpm : defaultSettings.bpm;
@@ -143,6 +140,40 @@ function normalizeSettings(stored: unknown): Settings {
   return s as unknown as Settings;
 }
 
+function isRoot(value: unknown): value is number {
+  return (
+    Number.isInteger(value) && (value as number) >= 0 && (value as number) <= 11
+  );
+}
+
+/**
+ * A stored pattern made as sound as a freshly made one: length, key and part validated
+ * like the settings, non-objects dropped from the note list and the rest cleaned for the
+ * pattern's length. A name that is not a text becomes root and part, as in "A lead".
+ * Other members are kept as stored. Null when the value has no note list.
+ */
+export function normalizePattern(value: unknown): PatternRecord | null {
+  if (!isRecord(value) || !Array.isArray(value.notes)) return null;
+  // A project saved by a damaged or altered page must still open: a null note or a
+  // pitch of 1e9 would otherwise break the roll, the preview and the MIDI file.
+  const bars = isBarChoice(value.bars) ? value.bars : defaultSettings.bars;
+  const root = isRoot(value.root) ? value.root : defaultSettings.root;
+  const part = isPartId(value.part) ? value.part : defaultSettings.part;
+  const notes: readonly unknown[] = value.notes;
+  return {
+    ...value,
+    name:
+      typeof value.name === "string"
+        ? value.name
+        : `${noteNames[root]} ${part}`,
+    bars,
+    root,
+    scale: isScaleId(value.scale) ? value.scale : defaultSettings.scale,
+    part,
+    notes: cleanNotes(notes.filter(isRecord), bars * 4),
+  };
+}
+
 /** The stored document text as a valid document, or null when it is not usable (not JSON, or not version 1). */
 export function parseUiState(text: string): UiDocument | null {
   let parsed: unknown;
@@ -153,15 +184,10 @@ export function parseUiState(text: string): UiDocument | null {
   }
   if (!isRecord(parsed) || parsed.v !== 1) return null;
 
-  const pattern = parsed.pattern;
   return {
     v: 1,
     settings: normalizeSettings(parsed.settings),
-    // Only the note list is checked here; the notes were cleaned when the pattern was made.
-    pattern:
-      isRecord(pattern) && Array.isArray(pattern.notes)
-        ? (pattern as unknown as PatternRecord)
-        : null,
+    pattern: normalizePattern(parsed.pattern),
     midiOut: parsed.midiOut !== false,
   };
 }

@@ -7,6 +7,7 @@ import {
   screen,
   within,
 } from "@testing-library/react";
+import { parseMidi } from "midi-file";
 import { StrictMode } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { api, type Api, type HostInfo } from "../bridge/api";
@@ -231,6 +232,57 @@ describe("the first start", () => {
       reverb: 0.5,
     });
   });
+});
+
+describe("a damaged stored document", () => {
+  const storedNotes = (notes: unknown[]) =>
+    JSON.stringify({
+      v: 1,
+      pattern: { ...JSON.parse(storedPattern()).pattern, notes },
+    });
+
+  it("draws a pattern whose notes hold a null element (it used to blank the page)", async () => {
+    await mount({ stored: storedNotes([null, { p: 57, s: 0, d: 1, v: 100 }]) });
+    expect(patternName()).toBe("X v0");
+    expect(meta().textContent).toContain("1 notes");
+    expect(button("▶ Preview")).toHaveProperty("disabled", false);
+  });
+
+  it("keeps only the usable note of pitch 1e9, start -5 and duration 1e308 (they used to take the tab down)", async () => {
+    await mount({
+      stored: storedNotes([
+        { p: 1e9, s: 0, d: 1, v: 100 },
+        { p: 60, s: -5, d: 1, v: 100 },
+        { p: 62, s: 2, d: 1e308, v: 100 },
+      ]),
+    });
+    expect(meta().textContent).toContain("1 notes");
+    fireEvent.click(button("Save .mid…"));
+    const [bytes] = bridge.saveMidi.mock.calls[0];
+    expect(bytes.length).toBeLessThan(100);
+    expect((await saved()).pattern?.notes).toEqual([
+      { p: 62, s: 2, d: 14, v: 100 },
+    ]);
+  });
+
+  it.each([0, -120])(
+    "previews and saves a stored tempo of %s at 142 BPM",
+    async (bpm) => {
+      const stored = JSON.parse(storedPattern());
+      stored.settings.bpm = bpm;
+      stored.settings.followHost = false;
+      await mount({ stored: JSON.stringify(stored) });
+      fireEvent.click(button("▶ Preview"));
+      expect(player.play.mock.calls[0][1]).toBe(142);
+      fireEvent.click(button("Save .mid…"));
+      const [bytes, fileName] = bridge.saveMidi.mock.calls[0];
+      expect(fileName).toMatch(/_A_142bpm\.mid$/);
+      expect(parseMidi(bytes).tracks[0][1]).toMatchObject({
+        type: "setTempo",
+        microsecondsPerBeat: 422535,
+      });
+    },
+  );
 });
 
 describe("Generate and Variation", () => {
