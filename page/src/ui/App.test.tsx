@@ -639,6 +639,18 @@ describe("the preview", () => {
     expect(player.play).not.toHaveBeenCalled();
   });
 
+  it("stops when undo returns to a pattern without notes (the kick looped on with Stop disabled)", async () => {
+    await mount({ stored: storedPattern({ notes: [] }) });
+    fireEvent.click(button("Generate"));
+    fireEvent.click(button("▶ Preview"));
+    fireEvent.click(button("Undo"));
+    expect(meta().textContent).toContain("0 notes");
+    expect(player.stop).toHaveBeenCalledTimes(1);
+    expect(player.playing).toBe(false);
+    expect(player.play).toHaveBeenCalledTimes(1);
+    expect(button("▶ Preview")).toHaveProperty("disabled", true);
+  });
+
   it("stops when undo returns to the empty screen", async () => {
     await mount();
     fireEvent.click(button("Generate"));

@@ -246,9 +246,9 @@ export function App({
       return;
     lastRestartInputs.current = { sound, kick, pattern };
     if (!player.playing) return;
-    if (pattern === null) {
-      // Undo back to the empty screen: nothing is left to hear, and a loop the
-      // roll no longer shows would only confuse.
+    if (pattern === null || pattern.notes.length === 0) {
+      // Undo back to the empty screen or to a pattern without notes: nothing is
+      // left to hear, and the kick looping on with Stop disabled would only confuse.
       stopPreview();
       return;
     }
