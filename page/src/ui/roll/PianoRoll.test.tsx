@@ -1,5 +1,5 @@
 // @vitest-environment jsdom
-import { act, cleanup, render } from "@testing-library/react";
+import { act, cleanup, render, screen } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { Note } from "../../music/notes";
 import { canvasCalls, resizeObservers } from "../../test/jsdomSetup";
@@ -42,6 +42,10 @@ describe("PianoRoll", () => {
     const canvas = container.querySelector("canvas");
     expect(canvas?.className).toBe("roll");
     expect(canvas?.getAttribute("aria-label")).toBe("Piano roll preview");
+    // Without a role the label is not announced.
+    expect(screen.getByRole("img", { name: "Piano roll preview" })).toBe(
+      canvas,
+    );
   });
 
   it("gives a 600 × 300 roll a 1200 × 600 backing store at device pixel ratio 2 and draws in CSS pixels", () => {

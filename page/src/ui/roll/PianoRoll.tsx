@@ -89,6 +89,12 @@ export function PianoRoll(props: PianoRollProps) {
   }, [notes, options, getPosition, playing]);
 
   return (
-    <canvas ref={canvasRef} className="roll" aria-label="Piano roll preview" />
+    // A bare canvas has no role, so screen readers skip its label; as an image they announce it.
+    <canvas
+      ref={canvasRef}
+      className="roll"
+      role="img"
+      aria-label="Piano roll preview"
+    />
   );
 }
