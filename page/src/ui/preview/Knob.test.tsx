@@ -102,4 +102,10 @@ describe("Knob", () => {
     expect(tab).toBe(true);
     expect(onChange).toHaveBeenCalledTimes(3);
   });
+
+  it("turns finely with a Shift+wheel that arrives as horizontal scrolling", () => {
+    const { slider, onChange } = knob(0.5);
+    fireEvent.wheel(slider, { deltaX: 200, deltaY: 0, shiftKey: true });
+    expect(onChange).toHaveBeenLastCalledWith(expect.closeTo(0.4, 9));
+  });
 });

@@ -7,6 +7,7 @@ import {
   knobKeyValue,
   knobStartAngle,
   knobSweep,
+  knobWheelDelta,
   knobWheelValue,
 } from "./knobMath";
 
@@ -63,9 +64,11 @@ export function Knob(props: KnobProps) {
         onPointerUp={() => (drag.current = null)}
         onPointerCancel={() => (drag.current = null)}
         onDoubleClick={() => onChange(defaultValue)}
-        onWheel={(event) =>
-          onChange(knobWheelValue(value, event.deltaY, event.shiftKey))
-        }
+        onWheel={(event) => {
+          const { deltaX, deltaY, shiftKey } = event;
+          const delta = knobWheelDelta(deltaX, deltaY, shiftKey);
+          onChange(knobWheelValue(value, delta, shiftKey));
+        }}
         onKeyDown={(event) => {
           const next = knobKeyValue(value, event.key, event.shiftKey);
           if (next === null) return;

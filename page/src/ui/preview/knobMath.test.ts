@@ -8,6 +8,7 @@ import {
   knobArc,
   knobDragValue,
   knobKeyValue,
+  knobWheelDelta,
   knobWheelValue,
   reverbAmount,
 } from "./knobMath";
@@ -119,4 +120,18 @@ describe("knob input", () => {
     expect(knobWheelValue(0.5, -100, true)).toBeCloseTo(0.55, 12);
     expect(knobWheelValue(0.9, -500, false)).toBe(1);
   });
+
+  it.each<[number, number, boolean, number]>([
+    [0, 100, false, 100],
+    [30, 100, false, 100],
+    [30, 0, false, 0],
+    [30, 100, true, 100],
+    [30, 0, true, 30],
+    [-30, 0, true, -30],
+  ])(
+    "turns with deltaX %s, deltaY %s, Shift %s by %s (macOS scrolls sideways with Shift)",
+    (deltaX, deltaY, shift, delta) => {
+      expect(knobWheelDelta(deltaX, deltaY, shift)).toBe(delta);
+    },
+  );
 });

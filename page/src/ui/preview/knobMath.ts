@@ -91,6 +91,19 @@ export function knobDragValue(
   return clamp01(startValue + (startY - y) / knobDragSpans[shift ? 1 : 0]);
 }
 
+/**
+ * The wheel's delta that turns a knob: the vertical one, except with Shift held and no
+ * vertical movement, where the horizontal one counts. macOS turns a Shift+wheel into
+ * horizontal scrolling, so the fine adjustment would otherwise do nothing there.
+ */
+export function knobWheelDelta(
+  deltaX: number,
+  deltaY: number,
+  shift: boolean,
+): number {
+  return shift && deltaY === 0 ? deltaX : deltaY;
+}
+
 /** The value after a wheel turn: scrolling up (negative delta) raises it. */
 export function knobWheelValue(
   value: number,
