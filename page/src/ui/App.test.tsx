@@ -10,7 +10,7 @@ import {
 import { parseMidi } from "midi-file";
 import { StrictMode } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { api, type Api, type HostInfo } from "../bridge/api";
+import type { Api, HostInfo } from "../bridge/api";
 import {
   defaultSettings,
   serializeUiState,
@@ -18,41 +18,9 @@ import {
   type UiDocument,
 } from "../state/document";
 import { canvasCalls } from "../test/jsdomSetup";
+import { browserHost, fakeBridge, fakePlayer } from "../test/fakeScreen";
 import { mulberry32 } from "../test/random";
-import { App, type PreviewControls } from "./App";
-
-const browserHost: HostInfo = {
-  bpm: 0,
-  playing: false,
-  version: "dev",
-  format: "Browser",
-  midiFolder: "",
-};
-
-function fakeBridge(stored: string, host: HostInfo) {
-  const bridge = {
-    ...api,
-    host,
-    getUiState: vi.fn(async () => stored),
-    setUiState: vi.fn(async (_text: string) => undefined),
-    getHostInfo: vi.fn(async () => bridge.host),
-    saveMidi: vi.fn(async (_bytes: Uint8Array, _name: string) => undefined),
-    startDrag: vi.fn(async (_bytes: Uint8Array, _name: string) => undefined),
-  };
-  return bridge;
-}
-
-function fakePlayer() {
-  const player = {
-    playing: false,
-    at: 0,
-    play: vi.fn<PreviewControls["play"]>(() => void (player.playing = true)),
-    stop: vi.fn<PreviewControls["stop"]>(() => void (player.playing = false)),
-    position: vi.fn(() => (player.playing ? player.at : null)),
-    setKnobs: vi.fn<PreviewControls["setKnobs"]>(),
-  };
-  return player;
-}
+import { App } from "./App";
 
 const flush = () => act(async () => {});
 const wait = (ms: number) => act(async () => void vi.advanceTimersByTime(ms));

@@ -260,6 +260,15 @@ export function App({
     player.setKnobs({ volume, filter, reso, reverb });
   }, [player, volume, filter, reso, reverb]);
 
+  // A screen that goes away, after a drawing failure say, takes its Stop button with
+  // it; the loop must not play on without one.
+  useEffect(
+    () => () => {
+      if (player.playing) player.stop();
+    },
+    [player],
+  );
+
   const getPosition = useCallback(() => player.position(), [player]);
 
   return (

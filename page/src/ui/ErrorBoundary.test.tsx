@@ -1,0 +1,128 @@
+// @vitest-environment jsdom
+import {
+  act,
+  cleanup,
+  fireEvent,
+  render,
+  screen,
+} from "@testing-library/react";
+import { StrictMode, useEffect } from "react";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import type { Api } from "../bridge/api";
+import {
+  defaultSettings,
+  parseUiState,
+  serializeUiState,
+} from "../state/document";
+import "../test/jsdomSetup";
+import { fakeBridge, fakePlayer } from "../test/fakeScreen";
+import { mulberry32 } from "../test/random";
+import { App } from "./App";
+import { crashMessage, ErrorBoundary } from "./ErrorBoundary";
+
+const flush = () => act(async () => {});
+const wait = (ms: number) => act(async () => void vi.advanceTimersByTime(ms));
+const button = (name: string) => screen.getByRole("button", { name });
+
+// React reports every caught error on the console and, in development, as an uncaught
+// error event on the window; these tests cause them on purpose.
+const quiet = (event: ErrorEvent) => event.preventDefault();
+
+beforeEach(() => {
+  vi.useFakeTimers();
+  vi.spyOn(console, "error").mockImplementation(() => undefined);
+  window.addEventListener("error", quiet);
+});
+
+afterEach(() => {
+  cleanup();
+  vi.useRealTimers();
+  vi.restoreAllMocks();
+  window.removeEventListener("error", quiet);
+});
+
+describe("ErrorBoundary", () => {
+  it("shows the plain message and Reset view instead of a screen that throws, and mounts it anew on Reset view", () => {
+    const broken = { now: true };
+    const mounts = vi.fn();
+    function Screen() {
+      useEffect(() => mounts(), []);
+      if (broken.now) throw new Error("drawing failed");
+      return <p>screen</p>;
+    }
+    render(
+      <ErrorBoundary>
+        <Screen />
+      </ErrorBoundary>,
+    );
+    expect(screen.getByRole("alert").textContent).toBe(
+      "Something went wrong drawing Lumeno. Your pattern is safe.",
+    );
+    expect(crashMessage).toBe(screen.getByRole("alert").textContent);
+    expect(screen.queryByText("screen")).toBeNull();
+
+    broken.now = false;
+    fireEvent.click(button("Reset view"));
+    expect(screen.getByText("screen")).toBeTruthy();
+    expect(screen.queryByRole("alert")).toBeNull();
+    expect(mounts).toHaveBeenCalledTimes(1);
+  });
+
+  it("never saves from a broken screen, stops its preview, and Reset view loads the stored document again", async () => {
+    const stored = serializeUiState(
+      defaultSettings,
+      {
+        name: "Kept",
+        bars: 2,
+        root: 9,
+        scale: "minor",
+        part: "lead",
+        notes: [{ p: 57, s: 0, d: 1, v: 100 }],
+      },
+      true,
+    );
+    const bridge = fakeBridge(stored);
+    const player = fakePlayer();
+    render(
+      <StrictMode>
+        <ErrorBoundary>
+          <App
+            bridge={bridge as unknown as Api}
+            native={false}
+            player={player}
+            random={mulberry32(1)}
+          />
+        </ErrorBoundary>
+      </StrictMode>,
+    );
+    await flush();
+    await wait(150);
+    expect(bridge.setUiState).toHaveBeenCalledTimes(1);
+
+    // A change waits for its save while the screen breaks: drawing the playhead throws.
+    fireEvent.change(document.getElementById("bars") as HTMLElement, {
+      target: { value: "8" },
+    });
+    player.position.mockImplementation(() => {
+      throw new Error("drawing failed");
+    });
+    fireEvent.click(button("▶ Preview"));
+    expect(screen.getByRole("alert").textContent).toBe(crashMessage);
+    expect(player.stop).toHaveBeenCalled();
+    expect(player.playing).toBe(false);
+    await wait(5000);
+    expect(bridge.setUiState).toHaveBeenCalledTimes(1);
+
+    player.position.mockImplementation(() => null);
+    fireEvent.click(button("Reset view"));
+    await flush();
+    expect(bridge.getUiState).toHaveBeenCalledTimes(2);
+    expect(document.querySelector(".meta b")?.textContent).toBe("Kept");
+    expect(bridge.setUiState).toHaveBeenCalledTimes(1);
+    await wait(150);
+    expect(bridge.setUiState).toHaveBeenCalledTimes(2);
+    expect(parseUiState(bridge.setUiState.mock.calls[1][0])).toEqual(
+      parseUiState(stored),
+    );
+  });
+});
