@@ -1,4 +1,7 @@
+import fc from "fast-check";
 import { describe, expect, it } from "vitest";
+import { cleanNotes } from "../music/cleanNotes";
+import { storedText } from "../test/documents";
 import {
   clampUnit,
   defaultPreview,
@@ -233,6 +236,27 @@ describe("parseUiState", () => {
       pattern,
       midiOut: false,
     });
+  });
+});
+
+describe("parseUiState on any stored text", () => {
+  it("never throws, gives cleaned patterns, and reloads its own save unchanged", () => {
+    fc.assert(
+      fc.property(storedText, (text) => {
+        const document = parseUiState(text);
+        if (document === null) return;
+        const { settings, pattern, midiOut } = document;
+        if (pattern !== null) {
+          expect(typeof pattern.name).toBe("string");
+          expect(cleanNotes(pattern.notes, pattern.bars * 4)).toEqual(
+            pattern.notes,
+          );
+        }
+        const saved = serializeUiState(settings, pattern, midiOut);
+        expect(parseUiState(saved)).toEqual(document);
+      }),
+      { numRuns: 500 },
+    );
   });
 });
 

@@ -1,0 +1,75 @@
+// @vitest-environment jsdom
+import {
+  act,
+  cleanup,
+  fireEvent,
+  render,
+  screen,
+} from "@testing-library/react";
+import fc from "fast-check";
+import { StrictMode } from "react";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import type { Api } from "../bridge/api";
+import { parseUiState } from "../state/document";
+import { storedText } from "../test/documents";
+import { fakeBridge, fakePlayer } from "../test/fakeScreen";
+import "../test/jsdomSetup";
+import { mulberry32 } from "../test/random";
+import { App } from "./App";
+
+beforeEach(() => {
+  vi.useFakeTimers();
+});
+
+afterEach(() => {
+  cleanup();
+  vi.useRealTimers();
+});
+
+describe("App on any stored document", () => {
+  it("draws, previews, exports and saves without throwing", async () => {
+    await fc.assert(
+      fc.asyncProperty(storedText, fc.boolean(), async (text, native) => {
+        const bridge = fakeBridge(text);
+        const player = fakePlayer();
+        // No error boundary here: a screen that throws while drawing leaves the
+        // container empty, which the first expectation catches.
+        const { container } = render(
+          <StrictMode>
+            <App
+              bridge={bridge as unknown as Api}
+              native={native}
+              player={player}
+              random={mulberry32(3)}
+            />
+          </StrictMode>,
+        );
+        try {
+          await act(async () => {});
+          expect(container.querySelector(".plugin")).not.toBeNull();
+
+          const preview = screen.getByRole("button", { name: "▶ Preview" });
+          if (!(preview as HTMLButtonElement).disabled) {
+            fireEvent.click(preview);
+            expect(player.play).toHaveBeenCalledTimes(1);
+            const bpm = player.play.mock.calls[0][1];
+            expect(Number.isFinite(bpm) && bpm > 0).toBe(true);
+          }
+          const save = screen.getByRole("button", { name: "Save .mid…" });
+          if (!(save as HTMLButtonElement).disabled) fireEvent.click(save);
+
+          await act(async () => void vi.advanceTimersByTime(150));
+          expect(container.querySelector(".plugin")).not.toBeNull();
+          const saves = bridge.setUiState.mock.calls;
+          expect(saves.length).toBeGreaterThanOrEqual(1);
+          const loaded = parseUiState(text);
+          if (loaded !== null)
+            expect(parseUiState(saves[saves.length - 1][0])).toEqual(loaded);
+        } finally {
+          cleanup();
+        }
+      }),
+      { numRuns: 60 },
+    );
+  });
+});
