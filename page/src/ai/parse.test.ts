@@ -1,5 +1,14 @@
+import fc from "fast-check";
 import { describe, expect, it } from "vitest";
-import { parseAiPattern } from "./parse";
+import { cleanNotes } from "../music/cleanNotes";
+import { barChoices } from "../music/parts";
+import { anyJson, jsonNumber } from "../test/documents";
+import {
+  incompleteReplyMessage,
+  maxAiNameLength,
+  noUsableNotesMessage,
+  parseAiPattern,
+} from "./parse";
 
 const reply = (value: unknown) => JSON.stringify(value);
 const note = (extra: Record<string, unknown> = {}) => ({
@@ -98,7 +107,79 @@ describe("parseAiPattern failures", () => {
     ],
     ["a list", reply([note()]), noNotes],
     ["a number", "7", noNotes],
+    [
+      "a pitch that cannot become a number (it threw a TypeError)",
+      reply({ notes: [note({ pitch: { toString: 1, valueOf: 2 } })] }),
+      noNotes,
+    ],
   ])("%s", (_case, text, message) => {
     expect(() => parseAiPattern(text, 4)).toThrow(new Error(message));
+  });
+});
+
+describe("parseAiPattern on any reply text", () => {
+  const memberValue = fc.oneof(
+    jsonNumber,
+    jsonNumber.map(String),
+    anyJson,
+    fc.constant({ toString: 1, valueOf: 2 }),
+  );
+  const replyNote = fc.oneof(
+    {
+      arbitrary: fc.record(
+        {
+          pitch: memberValue,
+          start: memberValue,
+          dur: memberValue,
+          vel: memberValue,
+        },
+        { requiredKeys: [] },
+      ),
+      weight: 4,
+    },
+    { arbitrary: anyJson, weight: 1 },
+  );
+  const structured = fc
+    .record(
+      {
+        name: fc.oneof(fc.string({ maxLength: 60 }), anyJson),
+        notes: fc.oneof(fc.array(replyNote, { maxLength: 30 }), anyJson),
+      },
+      { requiredKeys: [] },
+    )
+    .map((value) => JSON.stringify(value));
+  // A reply cut off anywhere, as when the model runs out of tokens.
+  const cutOff = fc
+    .tuple(structured, fc.nat())
+    .map(([text, at]) => text.slice(0, at % (text.length + 1)));
+  const replyText = fc.oneof(
+    structured,
+    cutOff,
+    anyJson.map((value) => JSON.stringify(value)),
+    fc.string(),
+  );
+
+  it("gives cleaned notes inside the pattern or one of the documented messages", () => {
+    fc.assert(
+      fc.property(replyText, fc.constantFrom(...barChoices), (text, bars) => {
+        let result;
+        try {
+          result = parseAiPattern(text, bars);
+        } catch (failure) {
+          expect(failure).toBeInstanceOf(Error);
+          expect([incompleteReplyMessage, noUsableNotesMessage]).toContain(
+            (failure as Error).message,
+          );
+          return;
+        }
+        expect(result.name.length).toBeGreaterThanOrEqual(1);
+        expect(result.name.length).toBeLessThanOrEqual(maxAiNameLength);
+        expect(result.notes.length).toBeGreaterThan(0);
+        expect(cleanNotes(result.notes, bars * 4)).toEqual(result.notes);
+        for (const note of result.notes)
+          expect(note.s + note.d).toBeLessThanOrEqual(bars * 4);
+      }),
+      { numRuns: 500 },
+    );
   });
 });

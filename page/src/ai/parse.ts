@@ -20,17 +20,27 @@ export const noUsableNotesMessage =
   "The AI returned no usable notes. Please try again.";
 
 // Number() on purpose: models now and then quote numbers ("60"), which should count,
-// while a missing member becomes NaN and the note is dropped by cleanNotes.
+// while a missing member becomes NaN and the note is dropped by cleanNotes. Number()
+// of an object calls its toString and valueOf, and a reply such as
+// {"toString": 1, "valueOf": 2} has neither callable, so it would throw.
+function toNumber(value: unknown): number {
+  try {
+    return Number(value);
+  } catch {
+    return NaN;
+  }
+}
+
 function toLooseNote(element: unknown): LooseNote {
   if (typeof element !== "object" || element === null) {
     return { p: NaN, s: NaN, d: NaN, v: NaN };
   }
   const m = element as Record<string, unknown>;
   return {
-    p: Number(m.pitch),
-    s: Number(m.start),
-    d: Number(m.dur),
-    v: m.vel == null ? 100 : Number(m.vel),
+    p: toNumber(m.pitch),
+    s: toNumber(m.start),
+    d: toNumber(m.dur),
+    v: m.vel == null ? 100 : toNumber(m.vel),
   };
 }
 
