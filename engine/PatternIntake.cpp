@@ -70,7 +70,17 @@ void LumenoProcessor::setUiState (const juce::String& text)
     }
 
     patternChanged.store (true);
-    // `next` now holds the previous pattern and lets go of it here, outside the lock.
+    retire (std::move (next));
+}
+
+void LumenoProcessor::retire (std::shared_ptr<const Pattern> pattern)
+{
+    const juce::ScopedLock lock (retiredLock);
+
+    // A retired pattern is never handed out again, so once this list holds its only
+    // reference nobody can take a new one: freeing it here is safe.
+    std::erase_if (retiredPatterns, [] (const auto& retired) { return retired.use_count() == 1; });
+    retiredPatterns.push_back (std::move (pattern));
 }
 
 juce::String LumenoProcessor::getUiState() const

@@ -5,12 +5,23 @@
 #include <atomic>
 #include <cstdlib>
 #include <new>
+#include <thread>
 
 // Every heap allocation of this program passes through here while counting is on.
+// Frees are counted only on a thread that marks itself as the audio thread.
 namespace
 {
 std::atomic<bool> counting { false };
 std::atomic<long> allocations { 0 };
+thread_local bool isAudioThread = false;
+std::atomic<long> audioThreadAllocations { 0 };
+std::atomic<long> audioThreadFrees { 0 };
+
+void countFree (void* p) noexcept
+{
+    if (p != nullptr && isAudioThread)
+        audioThreadFrees.fetch_add (1, std::memory_order_relaxed);
+}
 } // namespace
 
 void* operator new (std::size_t size)
@@ -18,14 +29,26 @@ void* operator new (std::size_t size)
     if (counting.load (std::memory_order_relaxed))
         allocations.fetch_add (1, std::memory_order_relaxed);
 
+    if (isAudioThread)
+        audioThreadAllocations.fetch_add (1, std::memory_order_relaxed);
+
     if (auto* p = std::malloc (size == 0 ? 1 : size))
         return p;
 
     throw std::bad_alloc();
 }
 
-void operator delete (void* p) noexcept { std::free (p); }
-void operator delete (void* p, std::size_t) noexcept { std::free (p); }
+void operator delete (void* p) noexcept
+{
+    countFree (p);
+    std::free (p);
+}
+
+void operator delete (void* p, std::size_t) noexcept
+{
+    countFree (p);
+    std::free (p);
+}
 
 namespace
 {
@@ -67,5 +90,40 @@ TEST (Allocation, SteadyStateBlocksAllocateNothing)
     counting.store (false);
 
     EXPECT_EQ (allocations.load(), 0);
+}
+// A pattern replaced while the audio thread still holds it must not have its last
+// reference dropped there: that would free the whole pattern inside a block.
+TEST (Allocation, TheAudioThreadNeverFreesAReplacedPattern)
+{
+    ProcessorHarness h (48000.0, 64);
+    const auto document = sixteenBarsOf256Notes();
+    h.processor.setUiState (document);
+    h.runBlockAt (0.0); // the first rendering block
+
+    std::atomic<bool> stop { false };
+    std::atomic<long> blocks { 0 };
+
+    std::thread audio (
+        [&]
+        {
+            isAudioThread = true;
+            while (! stop.load())
+            {
+                h.processor.processBlock (h.buffer, h.midi);
+                h.midi.clear();
+                blocks.fetch_add (1);
+            }
+            isAudioThread = false;
+        });
+
+    // Replace the pattern over and over while blocks are being rendered.
+    for (int write = 0; write < 3000 || blocks.load() < 3000; ++write)
+        h.processor.setUiState (document);
+
+    stop.store (true);
+    audio.join();
+
+    EXPECT_EQ (audioThreadFrees.load(), 0);
+    EXPECT_EQ (audioThreadAllocations.load(), 0);
 }
 } // namespace
