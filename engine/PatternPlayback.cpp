@@ -11,6 +11,13 @@ constexpr int midiChannelOffset = 0; // every message goes out on MIDI channel 1
 // must fit a 64-bit integer, and no real session gets anywhere near it.
 constexpr double largestUsableBeat = 1.0e15;
 
+// Tempos above this are a host's garbage, not music: at 1e9 BPM one block spans
+// millions of loop passes, which would keep the audio thread busy for ages.
+constexpr double fastestUsableBpm = 1000.0;
+
+/** The host's tempo as playback uses it: 0 ("no tempo") when it is not finite or absurd. */
+double usableTempo (double bpm) noexcept { return std::isfinite (bpm) && bpm <= fastestUsableBpm ? bpm : 0.0; }
+
 int clampPitch (int pitch) noexcept { return juce::jlimit (0, 127, pitch); }
 int clampVelocity (int velocity) noexcept { return juce::jlimit (1, 127, velocity); }
 
@@ -55,7 +62,7 @@ void LumenoProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
     {
         if (const auto position = host->getPosition())
         {
-            bpm = position->getBpm().orFallback (0.0);
+            bpm = usableTempo (position->getBpm().orFallback (0.0));
             playing = position->getIsPlaying();
 
             if (const auto ppq = position->getPpqPosition())
@@ -70,8 +77,8 @@ void LumenoProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
     transportPlaying.store (playing);
 
     const auto snapshot = getPatternSnapshot();
-    const auto renders = playing && midiOutEnabled.load() && bpm > 0.0 && std::isfinite (bpm) && positionKnown &&
-                         ! snapshot->notes.empty() && getSampleRate() > 0.0;
+    const auto renders = playing && midiOutEnabled.load() && bpm > 0.0 && positionKnown && ! snapshot->notes.empty() &&
+                         getSampleRate() > 0.0;
 
     if (! renders)
     {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace
 {
 using Messages = std::vector<SentMessage>;
@@ -106,6 +108,9 @@ TEST (Playback, EveryFailingRenderConditionActsLikeAStop)
               h.processor.setUiState (ProcessorHarness::documentWith ({ { 60, 0, 4, 100 } }, 4, false));
           } },
         { "no tempo", [] (ProcessorHarness& h) { h.playHead.bpm.reset(); } },
+        { "absurd tempo", [] (ProcessorHarness& h) { h.playHead.bpm = 1.0e9; } },
+        { "infinite tempo", [] (ProcessorHarness& h) { h.playHead.bpm = std::numeric_limits<double>::infinity(); } },
+        { "NaN tempo", [] (ProcessorHarness& h) { h.playHead.bpm = std::numeric_limits<double>::quiet_NaN(); } },
         { "no beat position", [] (ProcessorHarness& h) { h.playHead.ppq.reset(); } },
         { "no position at all", [] (ProcessorHarness& h) { h.playHead.reportsPosition = false; } },
         { "empty pattern", [] (ProcessorHarness& h) { h.processor.setUiState (ProcessorHarness::documentWith ({})); } },
@@ -169,6 +174,28 @@ TEST (Playback, WithoutAPlayHeadNothingRendersAndTheTransportReadsZero)
     EXPECT_EQ (h.runBlock(), Messages {});
     EXPECT_DOUBLE_EQ (h.processor.getTransportBpm(), 0.0);
     EXPECT_FALSE (h.processor.isTransportPlaying());
+}
+
+TEST (Playback, TheReportedTempoIsZeroWhenTheHostsTempoIsUnusable)
+{
+    const std::vector<std::pair<double, double>> reportedForHostTempo {
+        { 1000.0, 1000.0 },
+        { 1000.5, 0.0 },
+        { 1.0e9, 0.0 },
+        { std::numeric_limits<double>::infinity(), 0.0 },
+        { -std::numeric_limits<double>::infinity(), 0.0 },
+        { std::numeric_limits<double>::quiet_NaN(), 0.0 },
+    };
+
+    for (const auto& [hostTempo, reported] : reportedForHostTempo)
+    {
+        SCOPED_TRACE (hostTempo);
+        ProcessorHarness h;
+        h.playHead.bpm = hostTempo;
+        h.processor.setUiState (ProcessorHarness::documentWith ({ { 60, 0, 4, 100 } }));
+        h.runBlockAt (0.0);
+        EXPECT_EQ (h.processor.getTransportBpm(), reported);
+    }
 }
 
 TEST (Playback, OutputIsSilentAndIncomingMidiIsDropped)
