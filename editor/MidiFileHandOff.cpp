@@ -74,6 +74,10 @@ juce::String safeFileName (const juce::String& proposedName)
 {
     auto name = juce::File::createLegalFileName (proposedName.trim());
 
+    // A leading "~" would make juce::File read the name as a path from the home folder.
+    if (name.startsWithChar ('~'))
+        name = "_" + name.substring (1);
+
     if (! name.endsWithIgnoreCase (".mid"))
         name << ".mid";
 

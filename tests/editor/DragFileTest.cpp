@@ -123,10 +123,10 @@ TEST_F (DragFile, NamesThatPointElsewhereStayInsideTheMidiFolder)
         EXPECT_TRUE (file.existsAsFile()) << name;
     }
 
-    // The framework reads a leading "~" as someone's home folder; such a name is
-    // refused rather than followed.
+    // The framework reads a leading "~" as a path from the home folder; such a name
+    // is kept inside the MIDI folder.
     const auto home = prepare (bytesOf ("~"), "~/Lead");
-    EXPECT_TRUE (home == juce::File() || home.getParentDirectory() == midiFolder) << home.getFullPathName();
+    EXPECT_EQ (home, midiFolder.getChildFile ("_Lead.mid"));
 
     for (const auto& file : root.findChildFiles (juce::File::findFiles, true))
         EXPECT_EQ (file.getParentDirectory(), midiFolder) << file.getFullPathName();

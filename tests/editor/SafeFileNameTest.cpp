@@ -25,16 +25,16 @@ TEST_P (SafeFileName, GivesALegalMidiFileName)
 
 INSTANTIATE_TEST_SUITE_P (
     Names, SafeFileName,
-    testing::Values (NameCase { "", "Lumeno.mid" }, NameCase { "   ", "Lumeno.mid" }, NameCase { ".mid", "Lumeno.mid" },
-                     NameCase { " .mid ", "Lumeno.mid" }, NameCase { "?.mid", "Lumeno.mid" },
-                     NameCase { "x.mid", "x.mid" }, NameCase { "Lead", "Lead.mid" },
-                     NameCase { "  Acid A minor 142.mid \n", "Acid A minor 142.mid" },
-                     NameCase { "Lead.MID", "Lead.MID" }, NameCase { "Lead.Mid", "Lead.Mid" },
-                     NameCase { "Lead.midi", "Lead.midi.mid" }, NameCase { "F# minor lead.mid", "F minor lead.mid" },
-                     NameCase { "a/b:c?d#e.mid", "abcde.mid" },
-                     NameCase { "a\\b\"c<d>e*f|g^h@i,j;k", "abcdefghijk.mid" }, NameCase { "../../x", "....x.mid" },
-                     NameCase { "/etc/passwd", "etcpasswd.mid" }, NameCase { "\xc3\xbc.mid", "\xc3\xbc.mid" },
-                     NameCase { "Bass \xe2\x99\xad", "Bass \xe2\x99\xad.mid" }));
+    testing::Values (
+        NameCase { "", "Lumeno.mid" }, NameCase { "   ", "Lumeno.mid" }, NameCase { ".mid", "Lumeno.mid" },
+        NameCase { " .mid ", "Lumeno.mid" }, NameCase { "?.mid", "Lumeno.mid" }, NameCase { "x.mid", "x.mid" },
+        NameCase { "Lead", "Lead.mid" }, NameCase { "  Acid A minor 142.mid \n", "Acid A minor 142.mid" },
+        NameCase { "Lead.MID", "Lead.MID" }, NameCase { "Lead.Mid", "Lead.Mid" },
+        NameCase { "Lead.midi", "Lead.midi.mid" }, NameCase { "F# minor lead.mid", "F minor lead.mid" },
+        NameCase { "a/b:c?d#e.mid", "abcde.mid" }, NameCase { "a\\b\"c<d>e*f|g^h@i,j;k", "abcdefghijk.mid" },
+        NameCase { "../../x", "....x.mid" }, NameCase { "/etc/passwd", "etcpasswd.mid" },
+        NameCase { "~x.mid", "_x.mid" }, NameCase { "~~/x", "_~x.mid" }, NameCase { "a~b", "a~b.mid" },
+        NameCase { "\xc3\xbc.mid", "\xc3\xbc.mid" }, NameCase { "Bass \xe2\x99\xad", "Bass \xe2\x99\xad.mid" }));
 
 TEST (SafeFileNameLength, ALongNameIsCutKeepingItsExtension)
 {
