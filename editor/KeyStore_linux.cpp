@@ -126,9 +126,10 @@ juce::String KeyStore::load (const juce::String& account)
 
 bool KeyStore::save (const juce::String& account, const juce::String& key)
 {
-    remove (account);
-
-    if (! hasSessionBus())
+    // A store that failed to remove the old entry (no bus, or no answer within the
+    // time-out) would fail the same way again: answer now rather than make the
+    // caller, often the host's message thread, wait a second time.
+    if (! remove (account))
         return false;
 
     const auto schema = makeSchema();

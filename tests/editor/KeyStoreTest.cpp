@@ -289,4 +289,17 @@ TEST (UnansweredUnlockPrompt, GivesUpInsteadOfFreezingTheCaller)
     EXPECT_LT (seconds, 30.0);
     EXPECT_EQ (KeyStore::load ("anthropic"), "");
 }
+
+// Run with a Secret Service that never answers. Saving first removes the old entry;
+// when that step has already timed out, the store step must not wait a second time
+// (the host's message thread waits for both).
+TEST (UnresponsiveSecretService, SaveGivesUpAfterOneTimeOut)
+{
+    const auto started = juce::Time::getMillisecondCounterHiRes();
+    EXPECT_FALSE (KeyStore::save ("anthropic", "sk-waiting"));
+    const auto seconds = (juce::Time::getMillisecondCounterHiRes() - started) / 1000.0;
+
+    // One time-out is 20 s; two would be 40 s.
+    EXPECT_LT (seconds, 30.0);
+}
 } // namespace

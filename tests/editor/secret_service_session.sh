@@ -8,6 +8,7 @@
 #   locked        a private D-Bus session whose keyring nobody unlocks: storing a key
 #                 needs the desktop's unlock prompt, which nobody answers
 #   bus-only      a private D-Bus session on which no Secret Service can be started
+#   unresponsive  a private D-Bus session whose Secret Service never answers a call
 #   dead-bus      a session bus address that nothing listens on
 #   no-bus        no session bus at all
 #
@@ -66,6 +67,19 @@ case "$mode" in
     bus-only)
         write_bare_bus_config
         dbus-run-session --config-file="$scratch/bare-session.conf" -- "$@" || status=$?
+        ;;
+    unresponsive)
+        write_bare_bus_config
+        dbus-run-session --config-file="$scratch/bare-session.conf" -- sh -c '
+            ready="$XDG_RUNTIME_DIR/silent-service-ready"
+            /usr/bin/python3 "$0" "$ready" &
+            service=$!
+            waited=0
+            while [ ! -f "$ready" ] && [ "$waited" -lt 100 ]; do sleep 0.1; waited=$((waited + 1)); done
+            status=0
+            "$@" || status=$?
+            kill "$service"
+            exit "$status"' "$(dirname "$0")/silent_secret_service.py" "$@" || status=$?
         ;;
     dead-bus)
         DBUS_SESSION_BUS_ADDRESS="unix:path=$scratch/run/nobody-listens" "$@" || status=$?
