@@ -1,6 +1,24 @@
 #include "AiRequestJob.h"
 
+#include "AiRequestRegistry.h"
 #include "AiRequestRules.h"
+#include "AiTransfer.h"
+
+namespace
+{
+/** The stream juce::URL::createInputStream would open for these options, but not yet
+    connected, so that another thread can cancel it while it connects or reads. */
+std::unique_ptr<juce::WebInputStream> makeWebStream (const juce::URL& url, const juce::URL::InputStreamOptions& options)
+{
+    const auto usePost = options.getParameterHandling() == juce::URL::ParameterHandling::inPostData;
+    auto stream = std::make_unique<juce::WebInputStream> (url, usePost);
+    stream->withExtraHeaders (options.getExtraHeaders())
+        .withConnectionTimeout (options.getConnectionTimeoutMs())
+        .withCustomRequestCommand (options.getHttpRequestCmd())
+        .withNumRedirectsToFollow (options.getNumRedirectsToFollow());
+    return stream;
+}
+} // namespace
 
 AiRequestJob::AiRequestJob (juce::String providerIdToUse, juce::String pathToUse, juce::String bodyToUse,
                             Completion completionToUse, std::shared_ptr<std::atomic<bool>> aliveFlagToUse,
@@ -24,12 +42,9 @@ AiRequestJob AiRequestJob::fromArguments (const juce::Array<juce::var>& args, Co
                          std::move (keySourceToUse));
 }
 
-void AiRequestJob::launch (AiRequestJob job)
-{
-    juce::Thread::launch ([job = std::move (job)] { job.deliver (job.perform()); });
-}
+void AiRequestJob::launch (AiRequestJob job) { AiRequestRegistry::instance().launch (std::move (job)); }
 
-juce::var AiRequestJob::perform() const
+juce::var AiRequestJob::perform (AiTransfer* transfer) const
 {
     using namespace AiRequestRules;
 
@@ -46,17 +61,23 @@ juce::var AiRequestJob::perform() const
         return makeResult (0, {}, missingKeyMessage);
 
     const auto hasBody = body.isNotEmpty();
-    int status = 0;
+    const auto options = makeStreamOptions (hasBody, makeHeaderLines (providerId, path, key));
+    auto stream = makeWebStream (makeRequestUrl (*provider, path, body), options);
 
-    const auto stream =
-        makeRequestUrl (*provider, path, body)
-            .createInputStream (makeStreamOptions (hasBody, makeHeaderLines (providerId, path, key), &status));
+    if (transfer != nullptr && ! transfer->attach (*stream))
+        return makeResult (0, {}, unreachableMessage);
+
+    const auto connected = stream->connect (nullptr) && ! stream->isError();
+    const auto status = stream->getStatusCode();
 
     // Any status is a reply: the page reads the service's own error text from the body.
-    if (stream != nullptr)
-        return makeResult (status, stream->readEntireStreamAsString(), {});
+    const auto result = connected ? makeResult (status, stream->readEntireStreamAsString(), {})
+                                  : makeResult (status, {}, unreachableMessage);
 
-    return makeResult (status, {}, unreachableMessage);
+    if (transfer != nullptr)
+        transfer->detach();
+
+    return result;
 }
 
 void AiRequestJob::deliver (juce::var result) const

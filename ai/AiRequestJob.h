@@ -6,6 +6,8 @@
 #include <functional>
 #include <memory>
 
+class AiTransfer;
+
 /**
     One "aiRequest" call, carried from the message thread to a thread of its own and
     back. It owns copies of everything it needs and never refers to the editor: the
@@ -33,15 +35,17 @@ public:
     static AiRequestJob fromArguments (const juce::Array<juce::var>& args, Completion completion,
                                        std::shared_ptr<std::atomic<bool>> aliveFlag, KeySource keySource);
 
-    /** Runs the job on a new detached thread and returns at once. Any thread; in the
-        plug-in, the message thread. If no thread can be started, the call is never
-        answered and the page's call stays pending. */
+    /** Runs the job on a new thread of the process-wide AiRequestRegistry and returns
+        at once. Any thread; in the plug-in, the message thread. If no thread can be
+        started, the call is never answered and the page's call stays pending. */
     static void launch (AiRequestJob job);
 
     /** Checks the request, reads the key, sends the request and waits for the whole
-        reply: up to the three-minute connection time-out. Returns the result record.
-        Any thread but the message thread, which must never wait for the network. */
-    juce::var perform() const;
+        reply: up to the three-minute connection time-out, or until `transfer` (when
+        given) is cancelled, which gives the unreachable-service result. Returns the
+        result record. Any thread but the message thread, which must never wait for
+        the network. */
+    juce::var perform (AiTransfer* transfer = nullptr) const;
 
     /** Posts `result` to the message thread, where it reaches the completion only if
         the alive flag is still true by then. Dropped when the message loop has gone.

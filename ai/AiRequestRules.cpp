@@ -40,14 +40,13 @@ juce::URL makeRequestUrl (const Provider& provider, const juce::String& path, co
     return body.isEmpty() ? address : address.withPOSTData (body);
 }
 
-juce::URL::InputStreamOptions makeStreamOptions (bool hasBody, const juce::String& headerLines, int* statusCode)
+juce::URL::InputStreamOptions makeStreamOptions (bool hasBody, const juce::String& headerLines)
 {
     using Handling = juce::URL::ParameterHandling;
 
     return juce::URL::InputStreamOptions (hasBody ? Handling::inPostData : Handling::inAddress)
         .withExtraHeaders (headerLines)
         .withConnectionTimeoutMs (connectionTimeoutMs)
-        .withStatusCode (statusCode)
         .withHttpRequestCmd (hasBody ? "POST" : "GET")
         .withNumRedirectsToFollow (0);
 }

@@ -40,9 +40,9 @@ juce::String makeHeaderLines (const juce::String& providerId, const juce::String
 juce::URL makeRequestUrl (const Provider& provider, const juce::String& path, const juce::String& body);
 
 /** The stream options: GET or POST by `hasBody` alone, the header lines, the connection
-    time-out, the status code captured into `statusCode`, and no redirects followed, so
-    the key in the headers is never replayed to whatever host a Location names. */
-juce::URL::InputStreamOptions makeStreamOptions (bool hasBody, const juce::String& headerLines, int* statusCode);
+    time-out, and no redirects followed, so the key in the headers is never replayed to
+    whatever host a Location names. */
+juce::URL::InputStreamOptions makeStreamOptions (bool hasBody, const juce::String& headerLines);
 
 /** The result record the page receives: properties status, body, error, in that order. */
 juce::var makeResult (int status, const juce::String& body, const juce::String& error);

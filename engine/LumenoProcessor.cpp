@@ -1,5 +1,6 @@
 #include "LumenoProcessor.h"
 
+#include "../ai/AiRequestRegistry.h"
 #include "../editor/LumenoEditor.h"
 
 namespace
@@ -7,6 +8,14 @@ namespace
 const juce::Identifier stateType { "Lumeno" };
 const juce::Identifier versionProperty { "version" };
 const juce::Identifier uiProperty { "ui" };
+
+// AI requests run on threads of their own and may wait minutes for a reply. Once the
+// last instance is gone a host may unload this library, so that instance cancels them
+// and waits for their threads, for at most this long.
+constexpr int aiRequestShutdownTimeoutMs = 5000;
+
+// Instances of the processor alive in this process, whatever their hosts.
+std::atomic<int> liveProcessors { 0 };
 } // namespace
 
 LumenoProcessor::LumenoProcessor() :
@@ -14,9 +23,14 @@ LumenoProcessor::LumenoProcessor() :
     currentPattern (std::make_shared<const Pattern>())
 {
     blockEvents.reserve (reservedBlockEvents);
+    liveProcessors.fetch_add (1);
 }
 
-LumenoProcessor::~LumenoProcessor() = default;
+LumenoProcessor::~LumenoProcessor()
+{
+    if (liveProcessors.fetch_sub (1) == 1)
+        AiRequestRegistry::instance().cancelAllAndWait (aiRequestShutdownTimeoutMs);
+}
 
 const juce::String LumenoProcessor::getName() const { return "Lumeno MIDI"; }
 

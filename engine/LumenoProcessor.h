@@ -54,6 +54,10 @@ public:
     };
 
     LumenoProcessor();
+
+    /** The last instance of the process to go also cancels the AI requests still
+        running and waits a few seconds at most for their threads to end, so none of
+        our code runs after the host may unload the library. */
     ~LumenoProcessor() override;
 
     const juce::String getName() const override;
@@ -117,6 +121,7 @@ private:
 
     void sendNoteOn (juce::MidiBuffer& midi, int pitch, int velocity, int sampleOffset);
     void sendNoteOff (juce::MidiBuffer& midi, int pitch, int sampleOffset);
+    void retire (std::shared_ptr<const Pattern> pattern);
 
     juce::CriticalSection uiStateLock;
     juce::String uiState;
@@ -128,6 +133,13 @@ private:
     std::atomic<bool> patternChanged { false };
     bool wasRendering = false;
     std::array<bool, 128> activeNotes {};
+
+    // Patterns replaced by setUiState. The audio thread may still hold a copy of one
+    // for the rest of its block; keeping a reference here makes sure its last
+    // reference is never the audio thread's, so a pattern is never freed there. Each
+    // intake frees the retired patterns that nobody but this list holds any more.
+    juce::CriticalSection retiredLock;
+    std::vector<std::shared_ptr<const Pattern>> retiredPatterns;
 
     // The events of one block, reserved once and reused so that rendering does not
     // allocate; a pattern far larger than any the page makes may still grow it once.

@@ -9,6 +9,9 @@
 #include "TestKeys.h"
 
 #include "ai/AiRequest.h"
+#include "ai/AiRequestRegistry.h"
+#include "ai/AiRequestRules.h"
+#include "engine/LumenoProcessor.h"
 
 #include <gtest/gtest.h>
 
@@ -284,4 +287,35 @@ TEST_F (AiRequestDeliveryTest, ResultPostedAfterTheMessageLoopIsGoneIsDiscarded)
 
     EXPECT_TRUE (completionExists.expired());
     EXPECT_EQ (delivery->calls, 0);
+}
+
+// A host may unload the plug-in's library once its last instance is gone: a request
+// still waiting for a slow service must not go on running our code after that.
+TEST_F (AiRequestDeliveryTest, TheLastInstanceGoingCancelsRunningRequestsAndWaitsForThem)
+{
+    server.setScenario ("slow-60000");
+    auto delivery = std::make_shared<Delivery>();
+    auto processor = std::make_unique<LumenoProcessor>();
+    double destroyMs = 0.0;
+
+    runWithMessageLoop (
+        [&]
+        {
+            onMessageThread (
+                [&] {
+                    AiRequestJob::launch (makeJob ({ "anthropic", "/v1/models?limit=100" }, delivery, alive));
+                });
+            ASSERT_TRUE (waitUntil ([&] { return server.requests().size() == 1; }, 10000));
+
+            const auto started = juce::Time::getMillisecondCounterHiRes();
+            processor.reset();
+            destroyMs = juce::Time::getMillisecondCounterHiRes() - started;
+
+            EXPECT_EQ (AiRequestRegistry::instance().numRunning(), 0);
+            ASSERT_TRUE (waitUntil ([&] { return delivery->calls > 0; }, 5000));
+        });
+
+    // Cancelling is noticed within about a second, far from the service's minute.
+    EXPECT_LT (destroyMs, 5000.0);
+    EXPECT_EQ (delivery->result()["error"].toString(), AiRequestRules::unreachableMessage);
 }

@@ -119,19 +119,16 @@ TEST (AiRequestRules, RequestAddressIsBaseAndPathAsTextWithTheBodyAsPostData)
 
 TEST (AiRequestRules, StreamOptionsChooseTheMethodByBodyAndFollowNoRedirects)
 {
-    int status = -1;
-
     for (const auto hasBody : { true, false })
     {
         SCOPED_TRACE (hasBody ? "with body" : "without body");
-        const auto options = AiRequestRules::makeStreamOptions (hasBody, "A: 1\r\nB: 2", &status);
+        const auto options = AiRequestRules::makeStreamOptions (hasBody, "A: 1\r\nB: 2");
 
         EXPECT_EQ (options.getParameterHandling(),
                    hasBody ? juce::URL::ParameterHandling::inPostData : juce::URL::ParameterHandling::inAddress);
         EXPECT_EQ (options.getHttpRequestCmd(), hasBody ? "POST" : "GET");
         EXPECT_EQ (options.getExtraHeaders(), "A: 1\r\nB: 2");
         EXPECT_EQ (options.getConnectionTimeoutMs(), 180000);
-        EXPECT_EQ (options.getStatusCode(), &status);
         EXPECT_EQ (options.getNumRedirectsToFollow(), 0);
     }
 }
