@@ -1,0 +1,212 @@
+#!/usr/bin/env python3
+"""Ardour plays Lumeno MIDI headless and records what it sends.
+
+Debian's Ardour 7 runs Lua scripts without a display or a sound card (ardour7-lua on
+the dummy audio backend). With a home folder of its own, this test:
+  1. indexes the VST3 with Ardour's scanner (an LV2 is found through LV2_PATH);
+  2. makes a session: the plug-in and a MIDI tap on track "Gen", whose MIDI output is
+     the input of track "Rec", and saves it;
+  3. writes a known pattern into the plug-in's state stored in the session;
+  4. reopens the session and records takes on Rec at two tempos, the second after a
+     locate to bar 3, each stopped while a note sounds;
+  5. checks that every recorded note lies where the pattern puts it, that none is
+     missing, doubled or longer than the pattern says, and, through the tap, that the
+     plug-in ends every note at the stop and starts none while the transport stands.
+Every process it starts runs in a process group of its own, which is killed on any exit.
+"""
+
+import argparse
+import ctypes
+import json
+import os
+import shutil
+import signal
+import subprocess
+import sys
+from pathlib import Path
+
+import plugin_state
+from take_checks import Note, Take, block_in_ticks, problems_in_take
+
+HERE = Path(__file__).resolve().parent
+SESSION_NAME = "lumeno"
+
+# Three bars, so that bar 3 lies inside the loop; one note off the grid, one pitch struck
+# twice back to back, and a last note that runs past the loop's end and must be cut there.
+PATTERN = {
+    "name": "Ardour test",
+    "bars": 3,
+    "notes": [
+        {"p": 60, "s": 0, "d": 0.5, "v": 100},
+        {"p": 62, "s": 1.5, "d": 0.25, "v": 90},
+        {"p": 62, "s": 1.75, "d": 0.25, "v": 91},
+        {"p": 64, "s": 3, "d": 1, "v": 80},
+        {"p": 63, "s": 5.25, "d": 0.5, "v": 75},
+        {"p": 65, "s": 9, "d": 0.5, "v": 70},
+        {"p": 67, "s": 10.5, "d": 2, "v": 60},
+    ],
+}
+
+# (tempo, beat to start from, beat to stop after). Both stops fall while a note sounds
+# (64 at beats 15 to 16, 67 at beats 22.5 to 24) and more than a beat before the next.
+TAKES = [(120, 0, 15.5), (137, 8, 22.8)]
+
+STEP_SECONDS = 120
+
+
+def die_with_parent():
+    """Runs in the child before exec: the kernel kills it if this test dies first."""
+    pr_set_pdeathsig = 1
+    ctypes.CDLL("libc.so.6", use_errno=True).prctl(pr_set_pdeathsig, signal.SIGKILL)
+
+
+def run(command, env, what):
+    """Runs a command in a process group of its own and returns its output; the whole
+    group is killed when the command ends, fails, times out or this test is stopped."""
+    process = subprocess.Popen(
+        command,
+        env=env,
+        stdout=subprocess.PIPE,
+        stderr=subprocess.STDOUT,
+        text=True,
+        errors="replace",
+        start_new_session=True,
+        preexec_fn=die_with_parent,
+    )
+    timed_out = False
+    try:
+        output, _ = process.communicate(timeout=STEP_SECONDS)
+    except subprocess.TimeoutExpired:
+        timed_out = True
+    finally:
+        try:
+            os.killpg(process.pid, signal.SIGKILL)
+        except ProcessLookupError:
+            pass
+        process.wait()
+    if timed_out:
+        output, _ = process.communicate()
+        fail(f"{what} took longer than {STEP_SECONDS} s", output)
+    return output
+
+
+def fail(message, output=""):
+    if output:
+        print("\n".join(output.splitlines()[-60:]))
+    print(f"FAILED: {message}")
+    sys.exit(1)
+
+
+def reports(output, what):
+    """The LUMENO lines of a Lua script's output, split into words; the script's last
+    line says it got through."""
+    lines = [line.split()[1:] for line in output.splitlines() if line.startswith("LUMENO ")]
+    if ["done"] not in lines:
+        fail(f"{what} did not finish", output)
+    return lines
+
+
+def ardour_environment(work_dir: Path, plugin_format: str, bundle: Path):
+    home = work_dir / "home"
+    scripts = home / ".config" / "ardour7" / "scripts"
+    scripts.mkdir(parents=True)
+    shutil.copy(HERE / "lumeno_midi_tap.lua", scripts)
+
+    env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+    env["HOME"] = str(home)
+    env["XDG_CONFIG_HOME"] = str(home / ".config")
+    env["XDG_CACHE_HOME"] = str(home / ".cache")
+    env[f"{plugin_format}_PATH"] = str(bundle.parent)
+    return env
+
+
+def copy_bundle(bundle: Path, work_dir: Path) -> Path:
+    """A copy of its own: Ardour drops an indexed plug-in whose files change later."""
+    copy = work_dir / "plugins" / bundle.name
+    shutil.copytree(bundle, copy, symlinks=True)
+    return copy
+
+
+def index_vst3(scanner: Path, bundle: Path, env):
+    # The scanner needs Ardour's libraries, which live beside it.
+    scanner_env = dict(env, LD_LIBRARY_PATH=str(scanner.parent))
+    output = run([str(scanner), "-f", str(bundle)], scanner_env, "the VST3 scanner")
+    if "Found Plugin: Lumeno MIDI" not in output:
+        fail(f"Ardour's scanner did not index {bundle}", output)
+
+
+def ui_document():
+    return json.dumps(
+        {"v": 1, "settings": {"part": "lead"}, "pattern": PATTERN, "midiOut": True}, separators=(",", ":")
+    )
+
+
+def read_takes(lines):
+    block_samples = sample_rate = 0
+    takes = {}
+    for words in lines:
+        kind, values = words[0], words[1:]
+        if kind == "block":
+            block_samples, sample_rate = int(values[0]), int(values[1])
+        elif kind == "take":
+            takes[values[0]] = Take(float(values[1]), float(values[2]), notes=[])
+        elif kind == "tap":
+            takes[values[0]].tap = tuple(int(v) for v in values[1:])
+        elif kind == "region":
+            takes[values[0]].region = (int(values[1]), int(values[2]))
+            takes[values[0]].regions += 1
+        elif kind == "note":
+            takes[values[0]].notes.append(Note(*(int(v) for v in values[1:])))
+    return block_samples, sample_rate, takes
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--format", choices=("VST3", "LV2"), required=True)
+    parser.add_argument("--bundle", type=Path, required=True)
+    parser.add_argument("--ardour-lua", default="ardour7-lua")
+    parser.add_argument("--vst3-scanner", type=Path, default=Path("/usr/lib/ardour7/ardour-vst3-scanner"))
+    parser.add_argument("--work-dir", type=Path, required=True)
+    args = parser.parse_args()
+
+    # CTest stops a test that runs too long with SIGTERM: leave through the clean-up path.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
+
+    shutil.rmtree(args.work_dir, ignore_errors=True)
+    bundle = copy_bundle(Path(os.path.abspath(args.bundle)), args.work_dir)
+    env = ardour_environment(args.work_dir, args.format, bundle)
+    session_dir = args.work_dir / "session"
+
+    if args.format == "VST3":
+        index_vst3(args.vst3_scanner, bundle, env)
+
+    make = [args.ardour_lua, str(HERE / "make_session.lua"), args.format, str(session_dir), SESSION_NAME]
+    reports(run(make, env, "making the session"), "making the session")
+
+    plugin_state.put_document(args.format, session_dir, SESSION_NAME, ui_document())
+
+    takes = [f"{bpm}:{start}:{stop}" for bpm, start, stop in TAKES]
+    record = [args.ardour_lua, str(HERE / "record_takes.lua"), str(session_dir), SESSION_NAME, *takes]
+    output = run(record, env, "recording the takes")
+    block_samples, sample_rate, recorded = read_takes(reports(output, "recording the takes"))
+
+    problems = []
+    if len(recorded) != len(TAKES):
+        fail(f"{len(recorded)} of {len(TAKES)} takes were recorded", output)
+    for number, take in recorded.items():
+        name = f"{args.format} take {number} ({take.bpm:g} BPM from beat {take.from_beat:g})"
+        block_ticks = block_in_ticks(block_samples, sample_rate, take.bpm)
+        take_problems = problems_in_take(name, take, PATTERN, block_ticks)
+        problems += take_problems
+        print(f"{name}: {len(take.notes)} notes recorded, {take.tap[0]} note-ons sent so far, "
+              f"{len(take_problems)} problems")
+        for note in take.notes:
+            print(f"    {note}")
+
+    if problems:
+        fail("\n".join(problems), output)
+    print(f"Ardour recorded the {args.format} exactly as its pattern loops")
+
+
+if __name__ == "__main__":
+    main()
