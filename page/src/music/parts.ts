@@ -1,3 +1,4 @@
+import type { Progression } from "./progressions";
 import type { ScaleId } from "./scales";
 
 /** Part ids in menu order. */
@@ -67,7 +68,11 @@ export function isBarChoice(
   return (barChoices as readonly unknown[]).includes(value);
 }
 
-/** What the page asks a generator for; generators read only root, scale and bars. */
+/**
+ * What the page asks a generator for; generators read only root, scale, bars and
+ * progression. A progression makes the part follow those chords (a layer of a stack);
+ * without one each generator behaves as on its own and draws its chords itself.
+ */
 export interface GenerationRequest {
   part: PartId;
   root: number;
@@ -76,4 +81,5 @@ export interface GenerationRequest {
   bpm: number;
   idea: string;
   snap: boolean;
+  progression?: Progression;
 }

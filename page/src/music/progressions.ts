@@ -1,3 +1,4 @@
+import { pick, type Random } from "./random";
 import type { ScaleId } from "./scales";
 
 /** A four-chord progression as scale degrees; bar b plays chord b mod 4. */
@@ -23,4 +24,15 @@ export function progressionsFor(request: {
   scale: ScaleId;
 }): readonly Progression[] {
   return request.scale === "major" ? majorProgressions : minorProgressions;
+}
+
+/**
+ * A progression from the key's table, drawing exactly once. Every generator that
+ * follows chords draws its own this way first when the request brings none.
+ */
+export function drawProgression(
+  request: { scale: ScaleId },
+  random: Random = Math.random,
+): Progression {
+  return pick(random, progressionsFor(request));
 }

@@ -1,3 +1,4 @@
+import { followChords } from "../chords";
 import type { Note } from "../notes";
 import { pick, chance, type Random } from "../random";
 import { degreeNote, isFillBar, sixteenth, type Generator } from "./common";
@@ -25,7 +26,7 @@ function makeSequence(random: Random): AcidStep[] {
   }));
 }
 
-/** Acid line: a sixteen-step sequence with octave jumps, accents and slides; fill bars end on a second sequence. */
+/** Acid line: a sixteen-step sequence with octave jumps, accents and slides; fill bars end on a second sequence; in a stack its strong notes follow the chords. */
 export const generateAcid: Generator = (request, random = Math.random) => {
   const sequenceA = makeSequence(random);
   const sequenceB = makeSequence(random);
@@ -52,5 +53,7 @@ export const generateAcid: Generator = (request, random = Math.random) => {
       notes.push(step.up ? { ...note, p: note.p + 12 } : note);
     }
   }
-  return notes;
+  return request.progression === undefined
+    ? notes
+    : followChords(request, request.progression, notes);
 };

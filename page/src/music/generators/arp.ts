@@ -1,5 +1,5 @@
 import type { Note } from "../notes";
-import { progressionsFor } from "../progressions";
+import { drawProgression } from "../progressions";
 import { pick } from "../random";
 import { degreeNote, sixteenth, type Generator } from "./common";
 
@@ -15,7 +15,7 @@ const base = 60;
 
 /** Arp / pluck: sixteen notes per bar cycling a four-step shape over the progression. */
 export const generateArp: Generator = (request, random = Math.random) => {
-  const progression = pick(random, progressionsFor(request));
+  const progression = request.progression ?? drawProgression(request, random);
   const shape = pick(random, arpShapes);
 
   const notes: Note[] = [];

@@ -1,14 +1,21 @@
 import type { Note } from "../notes";
 import { pick, chance } from "../random";
 import { degreeToPitch } from "../scales";
-import { degreeNote, isFillBar, sixteenth, type Generator } from "./common";
+import {
+  degreeNote,
+  isFillBar,
+  rootShift,
+  sixteenth,
+  type Generator,
+} from "./common";
 
 const base = 36;
 
-/** Rolling bass: sixteenths between the kicks, mostly on the root, with a turnaround at the end of each phrase. */
+/** Rolling bass: sixteenths between the kicks, mostly on the root (each bar's chord root in a stack), with a turnaround at the end of each phrase. */
 export const generateBass: Generator = (request, random = Math.random) => {
   const notes: Note[] = [];
   for (let b = 0; b < request.bars; b++) {
+    const shift = rootShift(request, b);
     for (let beat = 0; beat < 4; beat++) {
       // The sixteenth on the beat stays free for the kick.
       const positions = chance(random, 0.7) ? [1, 2, 3] : [2, 3];
@@ -17,7 +24,7 @@ export const generateBass: Generator = (request, random = Math.random) => {
         notes.push(
           degreeNote(
             request,
-            degree,
+            shift + degree,
             base,
             sixteenth(b, 4 * beat + position),
             0.22,
@@ -30,9 +37,10 @@ export const generateBass: Generator = (request, random = Math.random) => {
 
   // The turnaround draws after the whole line, in note order, so the line itself
   // does not depend on the pattern's length.
-  return notes.map((note) =>
-    isFillBar(Math.floor(note.s / 4), request.bars) && note.s % 4 >= 3
-      ? { ...note, p: degreeToPitch(request, pick(random, [2, 4, 6]), base) }
-      : note,
-  );
+  return notes.map((note) => {
+    const bar = Math.floor(note.s / 4);
+    if (!isFillBar(bar, request.bars) || note.s % 4 < 3) return note;
+    const degree = rootShift(request, bar) + pick(random, [2, 4, 6]);
+    return { ...note, p: degreeToPitch(request, degree, base) };
+  });
 };

@@ -1,11 +1,10 @@
 import type { Note } from "../notes";
-import { progressionsFor } from "../progressions";
-import { pick } from "../random";
+import { drawProgression } from "../progressions";
 import { degreeNote, type Generator } from "./common";
 
 /** Breakdown chords: a held triad with its root an octave below, one chord per bar. */
 export const generateChords: Generator = (request, random = Math.random) => {
-  const progression = pick(random, progressionsFor(request));
+  const progression = request.progression ?? drawProgression(request, random);
 
   const notes: Note[] = [];
   for (let b = 0; b < request.bars; b++) {

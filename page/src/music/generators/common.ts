@@ -1,4 +1,4 @@
-import type { Note } from "../notes";
+import { wrap, type Note } from "../notes";
 import type { GenerationRequest } from "../parts";
 import type { Random } from "../random";
 import { degreeToPitch, type KeyRecord } from "../scales";
@@ -6,7 +6,7 @@ import { degreeToPitch, type KeyRecord } from "../scales";
 /** The members of a generation request that generators read. */
 export type GeneratorRequest = Pick<
   GenerationRequest,
-  "root" | "scale" | "bars"
+  "root" | "scale" | "bars" | "progression"
 >;
 
 /** A style generator: a request and an optional random source in, uncleaned notes out. */
@@ -27,6 +27,18 @@ export function degreeNote(
     d: duration,
     v: velocity,
   };
+}
+
+/**
+ * The degree a root-bound part (bass, rumble) plays as its root in a bar: the bar's chord
+ * root in the octave nearest the key's root, so the line moves with the chords without
+ * climbing out of its register; 0, the key's root, without a progression. Degrees 4 to 6
+ * go below: chord 5 gives -2.
+ */
+export function rootShift(request: GeneratorRequest, bar: number): number {
+  if (request.progression === undefined) return 0;
+  const chord = wrap(request.progression[wrap(bar, 4)], 7);
+  return chord > 3 ? chord - 7 : chord;
 }
 
 /** Beat at which sixteenth n of bar b starts: sixteenth(1, 2) is 4.5. */

@@ -1,3 +1,4 @@
+import { followChords } from "../chords";
 import type { Note } from "../notes";
 import { pick, chance } from "../random";
 import { degreeNote, sixteenth, type Generator } from "./common";
@@ -15,7 +16,7 @@ const callDegrees = [0, 0, 2, 4, 3, 7, -1, 5];
 const answerMoves = [1, 2, -2, 3];
 const base = 60;
 
-/** Drop lead: a one-bar call, answered by a variant that changes its last three notes. */
+/** Drop lead: a one-bar call, answered by a variant that changes its last three notes; in a stack its strong notes follow the chords. */
 export const generateLead: Generator = (request, random = Math.random) => {
   const rhythm = pick(random, leadRhythms);
   const call = rhythm.map(() => pick(random, callDegrees));
@@ -45,5 +46,7 @@ export const generateLead: Generator = (request, random = Math.random) => {
       );
     }
   }
-  return notes;
+  return request.progression === undefined
+    ? notes
+    : followChords(request, request.progression, notes);
 };

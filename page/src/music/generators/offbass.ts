@@ -1,13 +1,13 @@
 import type { Note } from "../notes";
-import { progressionsFor } from "../progressions";
-import { pick, chance } from "../random";
+import { drawProgression } from "../progressions";
+import { chance } from "../random";
 import { degreeNote, type Generator } from "./common";
 
 const base = 36;
 
 /** Offbeat bass: one note on every off-beat eighth, with optional ghost notes a sixteenth later. */
 export const generateOffbass: Generator = (request, random = Math.random) => {
-  const progression = pick(random, progressionsFor(request));
+  const progression = request.progression ?? drawProgression(request, random);
   const ghosts = chance(random, 0.5);
 
   const notes: Note[] = [];

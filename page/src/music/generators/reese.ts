@@ -1,5 +1,5 @@
 import type { Note } from "../notes";
-import { progressionsFor } from "../progressions";
+import { drawProgression } from "../progressions";
 import { pick, chance } from "../random";
 import { degreeNote, type Generator } from "./common";
 
@@ -7,7 +7,7 @@ const base = 36;
 
 /** Reese bass: one long note per bar, sometimes cut short by a pickup that fills the bar exactly. */
 export const generateReese: Generator = (request, random = Math.random) => {
-  const progression = pick(random, progressionsFor(request));
+  const progression = request.progression ?? drawProgression(request, random);
 
   const notes: Note[] = [];
   for (let b = 0; b < request.bars; b++) {

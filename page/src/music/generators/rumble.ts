@@ -1,6 +1,12 @@
 import type { Note } from "../notes";
 import { pick, chance } from "../random";
-import { degreeNote, isFillBar, sixteenth, type Generator } from "./common";
+import {
+  degreeNote,
+  isFillBar,
+  rootShift,
+  sixteenth,
+  type Generator,
+} from "./common";
 
 /** Velocity sets of the rumble: first, second and third sixteenth after the beat. */
 export const rumbleVelocities: readonly (readonly [number, number, number])[] =
@@ -12,7 +18,7 @@ export const rumbleVelocities: readonly (readonly [number, number, number])[] =
 
 const base = 24;
 
-/** Techno rumble: low sixteenths after every kick, the fill bar moving its last beat off the root. */
+/** Techno rumble: low sixteenths after every kick (on each bar's chord root in a stack), the fill bar moving its last beat off the root. */
 export const generateRumble: Generator = (request, random = Math.random) => {
   const velocities = pick(random, rumbleVelocities);
   const skipFirst = chance(random, 0.5);
@@ -21,7 +27,10 @@ export const generateRumble: Generator = (request, random = Math.random) => {
   for (let b = 0; b < request.bars; b++) {
     for (let beat = 0; beat < 4; beat++) {
       const degree =
-        beat === 3 && isFillBar(b, request.bars) ? pick(random, [4, -3, 2]) : 0;
+        rootShift(request, b) +
+        (beat === 3 && isFillBar(b, request.bars)
+          ? pick(random, [4, -3, 2])
+          : 0);
       for (let place = skipFirst ? 2 : 1; place <= 3; place++) {
         notes.push(
           degreeNote(

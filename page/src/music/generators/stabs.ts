@@ -1,5 +1,5 @@
 import type { Note } from "../notes";
-import { progressionsFor } from "../progressions";
+import { drawProgression } from "../progressions";
 import { pick } from "../random";
 import { degreeNote, sixteenth, type Generator } from "./common";
 
@@ -23,7 +23,7 @@ const base = 60;
 
 /** Chord stabs: short chords on a syncopated rhythm over the progression. */
 export const generateStabs: Generator = (request, random = Math.random) => {
-  const progression = pick(random, progressionsFor(request));
+  const progression = request.progression ?? drawProgression(request, random);
   const rhythm = pick(random, stabRhythms);
   const voicing = pick(random, stabVoicings);
 
