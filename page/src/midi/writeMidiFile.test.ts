@@ -7,7 +7,7 @@ import type { Note } from "../music/notes";
 import { partIds } from "../music/parts";
 import { scaleIds } from "../music/scales";
 import { mulberry32 } from "../test/random";
-import { writeMidiFile } from "./writeMidiFile";
+import { writeMidiFile, writeMultiTrackMidiFile } from "./writeMidiFile";
 
 const hex = (text: string) => text.split(" ").map((b) => parseInt(b, 16));
 const header = (nameBytes: string, tempo: string) =>
@@ -242,5 +242,61 @@ describe("writeMidiFile on any cleaned note list", () => {
       ),
       { numRuns: 300 },
     );
+  });
+});
+
+describe("writeMultiTrackMidiFile", () => {
+  it("writes two parts at 120 BPM as the expected bytes", () => {
+    const bytes = writeMultiTrackMidiFile(
+      [
+        { name: "B", notes: [{ p: 60, s: 0, d: 1, v: 100 }], channel: 1 },
+        { name: "C", notes: [{ p: 36, s: 1, d: 0.5, v: 90 }], channel: 10 },
+      ],
+      { bpm: 120, bars: 2, name: "A" },
+    );
+    expect([...bytes]).toEqual(
+      hex(
+        "4D 54 68 64 00 00 00 06 00 01 00 03 00 60 " +
+          `4D 54 72 6B 00 00 00 19 ${header("01 41", "07 A1 20")} 86 00 FF 2F 00 ` +
+          "4D 54 72 6B 00 00 00 12 00 FF 03 01 42 00 90 3C 64 60 80 3C 00 85 20 FF 2F 00 " +
+          "4D 54 72 6B 00 00 00 12 00 FF 03 01 43 60 99 24 5A 30 89 24 00 84 70 FF 2F 00",
+      ),
+    );
+  });
+
+  it("reads back through midi-file with every part on its channel and every track at full length", () => {
+    const parts = (["bass", "arp", "chords"] as const).map((part, i) => ({
+      name: `${part} part`,
+      notes: cleanNotes(
+        generators[part]({ root: 9, scale: "minor", bars: 4 }, mulberry32(i)),
+        16,
+      ),
+      channel: [1, 5, 16][i],
+    }));
+    const midi = parseMidi(
+      writeMultiTrackMidiFile(parts, { bpm: 128, bars: 4, name: "A stack #1" }),
+    );
+    expect(midi.header).toEqual({ format: 1, numTracks: 4, ticksPerBeat: 96 });
+    expect(midi.tracks[0].map((e) => e.type)).toEqual([
+      "trackName",
+      "setTempo",
+      "timeSignature",
+      "endOfTrack",
+    ]);
+    expect(midi.tracks[0][0]).toMatchObject({ text: "A stack #1" });
+    for (const [i, part] of parts.entries()) {
+      const track: MidiEvent[] = midi.tracks[i + 1];
+      expect(track[0]).toMatchObject({ type: "trackName", text: part.name });
+      const ons = track.filter((e) => e.type === "noteOn");
+      expect(ons).toHaveLength(part.notes.length);
+      expect(
+        ons.every((e) => "channel" in e && e.channel === part.channel - 1),
+      ).toBe(true);
+      expect(ons.map((e) => ("noteNumber" in e ? e.noteNumber : -1))).toEqual(
+        part.notes.map((n) => n.p),
+      );
+    }
+    for (const track of midi.tracks)
+      expect(track.reduce((sum, e) => sum + e.deltaTime, 0)).toBe(16 * 96);
   });
 });

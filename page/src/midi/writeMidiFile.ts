@@ -37,15 +37,31 @@ function tempoBytes(bpm: number): number[] {
   return [(tempo >> 16) & 0xff, (tempo >> 8) & 0xff, tempo & 0xff];
 }
 
+/** The meta event that names a track, at delta 0. */
+function trackNameEvent(name: string): number[] {
+  const bytes = new TextEncoder().encode(name);
+  return [0x00, 0xff, 0x03, ...encodeVlq(bytes.length), ...bytes];
+}
+
+/** Tempo and 4/4, at delta 0. */
+function tempoAndMeterEvents(bpm: number): number[] {
+  // prettier-ignore
+  return [
+    0x00, 0xff, 0x51, 0x03, ...tempoBytes(bpm),
+    0x00, 0xff, 0x58, 0x04, 0x04, 0x02, 0x18, 0x08,
+  ];
+}
+
 /**
- * The notes as a format-0 Standard MIDI File at 96 ticks per quarter: track name, tempo,
- * 4/4, then a note-on and a note-off per note on channel 1, the track ending exactly at
- * bars × 4 beats so a host places and loops it at its true length.
+ * A track's events: the leading meta events, then a note-on and a note-off per note on
+ * the channel (0..15), then the end of the track exactly at `endTick`.
  */
-export function writeMidiFile(
+function trackEvents(
+  leading: readonly number[],
   notes: readonly Note[],
-  info: MidiFileInfo,
-): Uint8Array<ArrayBuffer> {
+  channel: number,
+  endTick: number,
+): number[] {
   const events: NoteEvent[] = [];
   for (const note of notes) {
     const on = Math.round(note.s * ticksPerQuarter);
@@ -61,29 +77,79 @@ export function writeMidiFile(
   // again; the sort is stable, so ties keep note order.
   events.sort((a, b) => a.tick - b.tick || Number(a.on) - Number(b.on));
 
-  const name = new TextEncoder().encode(info.name);
-  // prettier-ignore
-  const track: number[] = [
-    0x00, 0xff, 0x03, ...encodeVlq(name.length), ...name,
-    0x00, 0xff, 0x51, 0x03, ...tempoBytes(info.bpm),
-    0x00, 0xff, 0x58, 0x04, 0x04, 0x02, 0x18, 0x08,
-  ];
+  const track = [...leading];
   let lastTick = 0;
   for (const event of events) {
     for (const byte of encodeVlq(event.tick - lastTick)) track.push(byte);
-    track.push(event.on ? 0x90 : 0x80, event.pitch, event.velocity);
+    track.push((event.on ? 0x90 : 0x80) | channel, event.pitch, event.velocity);
     lastTick = event.tick;
   }
-  const endTick = info.bars * 4 * ticksPerQuarter;
   track.push(...encodeVlq(Math.max(0, endTick - lastTick)), 0xff, 0x2f, 0x00);
+  return track;
+}
 
+/** A whole file: the header chunk of the format and track count, then one chunk per track. */
+function midiFile(
+  format: 0 | 1,
+  tracks: readonly number[][],
+): Uint8Array<ArrayBuffer> {
   // prettier-ignore
-  const chunkHeaders = [
-    0x4d, 0x54, 0x68, 0x64, ...uint32(6), 0x00, 0x00, 0x00, 0x01, 0x00, ticksPerQuarter,
-    0x4d, 0x54, 0x72, 0x6b, ...uint32(track.length),
+  const bytes = [
+    0x4d, 0x54, 0x68, 0x64, ...uint32(6), 0x00, format,
+    (tracks.length >> 8) & 0xff, tracks.length & 0xff, 0x00, ticksPerQuarter,
   ];
-  const file = new Uint8Array(chunkHeaders.length + track.length);
-  file.set(chunkHeaders);
-  file.set(track, chunkHeaders.length);
-  return file;
+  for (const track of tracks)
+    bytes.push(0x4d, 0x54, 0x72, 0x6b, ...uint32(track.length), ...track);
+  return new Uint8Array(bytes);
+}
+
+/**
+ * The notes as a format-0 Standard MIDI File at 96 ticks per quarter: track name, tempo,
+ * 4/4, then a note-on and a note-off per note on channel 1, the track ending exactly at
+ * bars × 4 beats so a host places and loops it at its true length.
+ */
+export function writeMidiFile(
+  notes: readonly Note[],
+  info: MidiFileInfo,
+): Uint8Array<ArrayBuffer> {
+  const leading = [
+    ...trackNameEvent(info.name),
+    ...tempoAndMeterEvents(info.bpm),
+  ];
+  const endTick = info.bars * 4 * ticksPerQuarter;
+  return midiFile(0, [trackEvents(leading, notes, 0, endTick)]);
+}
+
+/** One track of a multi-track file: its name, its notes and its MIDI channel (1..16). */
+export interface MidiTrack {
+  name: string;
+  notes: readonly Note[];
+  channel: number;
+}
+
+/**
+ * Several parts as a format-1 Standard MIDI File at 96 ticks per quarter: track 0 holds
+ * the file's name, the tempo and 4/4; then one track per part, in the given order, with
+ * its name and its notes on its channel. Every track ends exactly at bars × 4 beats.
+ */
+export function writeMultiTrackMidiFile(
+  tracks: readonly MidiTrack[],
+  info: MidiFileInfo,
+): Uint8Array<ArrayBuffer> {
+  const endTick = info.bars * 4 * ticksPerQuarter;
+  const conductor = [
+    ...trackNameEvent(info.name),
+    ...tempoAndMeterEvents(info.bpm),
+  ];
+  return midiFile(1, [
+    trackEvents(conductor, [], 0, endTick),
+    ...tracks.map((track) =>
+      trackEvents(
+        trackNameEvent(track.name),
+        track.notes,
+        (track.channel - 1) & 0x0f,
+        endTick,
+      ),
+    ),
+  ]);
 }
