@@ -10,6 +10,7 @@ import {
 } from "./account";
 import { generateWithAi } from "./generate";
 import type { AiPattern } from "./parse";
+import type { StackPart } from "./prompt";
 import { aiProvider } from "./providers";
 import type { AiClient } from "./request";
 
@@ -25,6 +26,8 @@ export interface AiGenerationContext {
   request: GenerationRequest;
   /** The current pattern's notes for a Variation; nothing for Generate. */
   previous?: readonly Note[] | null;
+  /** The stack's other layers, which the new part must fit; none outside a stack. */
+  others?: readonly StackPart[];
   setStatus: SetStatus;
   setBusy: (busy: boolean) => void;
   client?: AiClient;
@@ -61,6 +64,7 @@ export async function runAiGeneration(
       context.request,
       context.previous,
       context.client ?? api,
+      context.others,
     );
   } catch (failure) {
     setStatus(`Error: ${failureMessage(failure)}`, true);

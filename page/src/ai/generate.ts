@@ -9,7 +9,7 @@ import {
   openAiCompletionsPath,
 } from "./bodies";
 import { parseAiPattern, type AiPattern } from "./parse";
-import { buildPrompt } from "./prompt";
+import { buildPrompt, type StackPart } from "./prompt";
 import { callAi, membersOf, textOf, type AiClient } from "./request";
 
 /** The message when the model refuses the request. */
@@ -74,8 +74,9 @@ async function openAiReplyText(
 }
 
 /**
- * Asks the provider for a pattern (a variation of `previous` when notes are given) and
- * resolves with its name and cleaned notes; rejects with an Error meant for the status line.
+ * Asks the provider for a pattern (a variation of `previous` when notes are given, fitting
+ * `others` when the stack has other layers) and resolves with its name and cleaned notes;
+ * rejects with an Error meant for the status line.
  */
 export async function generateWithAi(
   provider: ProviderId,
@@ -83,8 +84,9 @@ export async function generateWithAi(
   request: GenerationRequest,
   previous?: readonly Note[] | null,
   client: AiClient = api,
+  others: readonly StackPart[] = [],
 ): Promise<AiPattern> {
-  const prompt = buildPrompt(request, previous);
+  const prompt = buildPrompt(request, previous, others);
   const text =
     provider === "anthropic"
       ? await anthropicReplyText(model, prompt, client)

@@ -110,3 +110,58 @@ describe("roundBeat", () => {
     expect(Object.is(roundBeat(-0.0001), -0)).toBe(false);
   });
 });
+
+describe("the stack line", () => {
+  const arp = {
+    part: "arp" as const,
+    name: 'A arp "#1"',
+    notes: [
+      { p: 69, s: 0, d: 0.2, v: 112 },
+      { p: 72, s: 1 / 3, d: 0.2, v: 92 },
+    ],
+  };
+  const bass = {
+    part: "bass" as const,
+    name: "Low",
+    notes: Array.from({ length: 60 }, (_, i) => ({
+      p: 45,
+      s: i / 4,
+      d: 0.22,
+      v: 100,
+    })),
+  };
+
+  it("adds no line without other layers", () => {
+    expect(buildPrompt(request, null, [])).toBe(buildPrompt(request));
+  });
+
+  it("lists the other layers before the last line, with the chords of the progression", () => {
+    const lines = buildPrompt({ ...request, progression: [0, 5, 2, 6] }, null, [
+      arp,
+      bass,
+    ]).split("\n");
+    expect(lines).toHaveLength(4);
+    expect(lines[3]).toBe(lastLine(16));
+    const bassNotes = JSON.stringify(
+      Array.from({ length: 48 }, (_, i) => [45, roundBeat(i / 4), 0.22]),
+    );
+    expect(lines[2]).toBe(
+      "Write it to FIT these other parts of the same track, which play together with it (each as part, name and its first notes as [pitch, start, dur]): " +
+        'Arp / pluck "A arp \\"#1\\"" [[69,0,0.2],[72,0.333,0.2]]; ' +
+        `Rolling bass (16ths) "Low" ${bassNotes}. ` +
+        "The chords, one per bar and repeating every 4 bars: A-C-E | F-A-C | C-E-G | G-B-D.",
+    );
+  });
+
+  it("follows the variation line and leaves out the chords without a progression", () => {
+    const lines = buildPrompt(
+      request,
+      [{ p: 60, s: 0, d: 1, v: 100 }],
+      [arp],
+    ).split("\n");
+    expect(lines[2]).toMatch(/^Make a VARIATION/);
+    expect(lines[3]).toMatch(
+      /^Write it to FIT .*\[\[69,0,0.2\],\[72,0.333,0.2\]\]\.$/,
+    );
+  });
+});

@@ -1,6 +1,11 @@
+import { chordPitchClasses } from "../music/chords";
 import type { Note } from "../music/notes";
 import { noteNames, wrap } from "../music/notes";
-import type { GenerationRequest, PartId } from "../music/parts";
+import {
+  partLabels,
+  type GenerationRequest,
+  type PartId,
+} from "../music/parts";
 import { scaleLabels } from "../music/scales";
 
 /** The system text sent with every generation request, for both providers. */
@@ -42,16 +47,56 @@ export function variationNotesJson(notes: readonly Note[]): string {
   );
 }
 
+/** Another layer of the stack the new part must fit, as the prompt shows it. */
+export interface StackPart {
+  part: PartId;
+  name: string;
+  notes: readonly Note[];
+}
+
+/** How many notes of each other layer the prompt shows: enough for the four-bar cycle of most parts. */
+export const maxStackNotes = 48;
+
+/**
+ * The line that asks for a part fitting the stack's other layers: each as its part label,
+ * its name and its first 48 notes as [pitch, start, dur], and the bars' chords when the
+ * request has a progression.
+ */
+export function stackLine(
+  request: Pick<GenerationRequest, "root" | "scale" | "progression">,
+  others: readonly StackPart[],
+): string {
+  const parts = others.map(
+    (other) =>
+      `${partLabels[other.part]} ${JSON.stringify(other.name)} ${variationNotesJson(other.notes.slice(0, maxStackNotes))}`,
+  );
+  let line =
+    "Write it to FIT these other parts of the same track, which play together with it (each as part, name and its first notes as [pitch, start, dur]): " +
+    parts.join("; ") +
+    ".";
+  if (request.progression !== undefined) {
+    const chords = request.progression.map((degree) =>
+      chordPitchClasses(request, degree)
+        .map((pitchClass) => noteNames[pitchClass])
+        .join("-"),
+    );
+    line += ` The chords, one per bar and repeating every 4 bars: ${chords.join(" | ")}.`;
+  }
+  return line;
+}
+
 /**
  * The prompt for a generation request, lines joined by "\n"; previous notes, when given and
- * not empty, add the variation line. Numbers use JavaScript's shortest form (142, 127.5).
+ * not empty, add the variation line, and other layers of a stack, when given, the line
+ * that asks the new part to fit them. Numbers use JavaScript's shortest form (142, 127.5).
  */
 export function buildPrompt(
   request: Pick<
     GenerationRequest,
-    "part" | "root" | "scale" | "bars" | "bpm" | "idea"
+    "part" | "root" | "scale" | "bars" | "bpm" | "idea" | "progression"
   >,
   previous?: readonly Note[] | null,
+  others: readonly StackPart[] = [],
 ): string {
   const beats = request.bars * 4;
   const key = `${noteNames[wrap(request.root, 12)]} ${scaleLabels[request.scale].toLowerCase()}`;
@@ -70,6 +115,7 @@ export function buildPrompt(
         variationNotesJson(previous),
     );
   }
+  if (others.length > 0) lines.push(stackLine(request, others));
   lines.push(
     "Give it a short catchy name. pitch is a MIDI note number, start and dur are in beats (quarter notes, 0.25 = a 16th), vel is 1-127. " +
       `Every note must start before beat ${beats}.`,
