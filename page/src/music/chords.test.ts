@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
 import {
   chordFit,
+  chordName,
   chordOfBar,
   chordPitchClasses,
   fitProgression,
@@ -33,6 +34,18 @@ describe("chord tones", () => {
     [cMajor, 7, [0, 4, 7]],
   ])("%o degree %i has the pitch classes %j", (key, degree, classes) => {
     expect(chordPitchClasses(key as typeof cMajor, degree)).toEqual(classes);
+  });
+
+  it("names chords by their triads", () => {
+    expect([0, 5, 2, 6, 1].map((d) => chordName(aMinor, d))).toEqual([
+      "Am",
+      "F",
+      "C",
+      "G",
+      "Bdim",
+    ]);
+    expect(chordName({ root: 9, scale: "harm" }, 2)).toBe("Caug");
+    expect(chordName(cMajor, 4)).toBe("G");
   });
 
   it("reads the bar's chord from a four-bar cycle", () => {

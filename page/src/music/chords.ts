@@ -1,4 +1,4 @@
-import { wrap, type Note } from "./notes";
+import { noteNames, wrap, type Note } from "./notes";
 import { progressionsFor, type Progression } from "./progressions";
 import { degreeToPitch, type KeyRecord } from "./scales";
 
@@ -11,6 +11,20 @@ export function chordPitchClasses(key: KeyRecord, degree: number): number[] {
   return [0, 2, 4].map((step) =>
     wrap(degreeToPitch(key, degree + step, 0), 12),
   );
+}
+
+/** The chord's name from its triad: "Am", "F", "Bdim", "Caug" (harmonic minor's third degree). */
+export function chordName(key: KeyRecord, degree: number): string {
+  const [root, third, fifth] = chordPitchClasses(key, degree);
+  const quality =
+    wrap(fifth - root, 12) === 6
+      ? "dim"
+      : wrap(fifth - root, 12) === 8
+        ? "aug"
+        : wrap(third - root, 12) === 3
+          ? "m"
+          : "";
+  return `${noteNames[root]}${quality}`;
 }
 
 /** The chord degree that bar `bar` plays: progression[bar mod 4]. */
