@@ -235,6 +235,57 @@ describe("PreviewPlayer.play", () => {
   });
 });
 
+describe("PreviewPlayer.play with other layers", () => {
+  it("plays each layer with its part's sound, looping the shorter ones over the longest, and one kick", () => {
+    const { player, ctx } = setup();
+    const lead = spyOnPatch("supersaw");
+    const arp = spyOnPatch("pluck");
+    const bass = spyOnPatch("rumble");
+    player.play(
+      [note(60, 0)],
+      120,
+      2,
+      "lead",
+      { sound: "auto", kick: true },
+      0,
+      [
+        { notes: [note(69, 1)], bars: 4, part: "arp" },
+        { notes: [note(45, 0.5)], bars: 2, part: "bass" },
+      ],
+    );
+    expect(player.loopBeats).toBe(16);
+    const times = (spy: typeof lead) =>
+      spy.mock.calls.map((c) => c[2] as number);
+    expect(times(lead)).toEqual([0.06, expect.closeTo(4.06, 9)]);
+    expect(times(arp)).toEqual([expect.closeTo(0.56, 9)]);
+    expect(times(bass)).toEqual([0.31, expect.closeTo(4.31, 9)]);
+    expect(kickOscillators(ctx())).toHaveLength(16);
+    expect(player.patchReverb).toBeCloseTo(
+      (patches.supersaw.reverb + patches.pluck.reverb + patches.rumble.reverb) /
+        3,
+      9,
+    );
+    // Each layer feeds the tone filter through a gain of 1 / √3.
+    for (const spy of [lead, arp, bass]) {
+      const voiceOut = spy.mock.calls[0][0].out as unknown as FakeGain;
+      const layerGain = voiceOut.outputs[0] as FakeGain;
+      expect(layerGain.gain.value).toBeCloseTo(1 / Math.sqrt(3), 9);
+      expect(layerGain.outputs).toEqual([player.tone]);
+    }
+  });
+
+  it("gives the chosen sound to the first layer only", () => {
+    const { player } = setup();
+    const pad = spyOnPatch("pad");
+    const pluck = spyOnPatch("pluck");
+    player.play([note(60, 0)], 120, 2, "lead", { sound: "pad" }, 0, [
+      { notes: [note(60, 0)], bars: 2, part: "arp" },
+    ]);
+    expect(pad).toHaveBeenCalledTimes(1);
+    expect(pluck).toHaveBeenCalledTimes(1);
+  });
+});
+
 describe("PreviewPlayer.stop", () => {
   it("fades the master, disconnects it 150 ms later and stops every source, ignoring refusals", () => {
     const { player, ctx } = setup();

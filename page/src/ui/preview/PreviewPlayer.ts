@@ -6,6 +6,7 @@ import {
   type ConcreteSoundId,
 } from "../../music/sounds";
 import { defaultPreview, type PreviewSettings } from "../../state/document";
+import { loopNotes } from "../../state/stack";
 import { playKick, reverbImpulse, type VoiceContext } from "./blocks";
 import { filterCutoff, filterQ, reverbAmount } from "./knobMath";
 import { patches, type Patch } from "./patches";
@@ -126,7 +127,7 @@ export function voiceContext(
 /** Schedules one whole pass beginning at audio time `start`; notes and kicks already gone by at `now` are skipped. */
 export function schedulePass(
   ctx: BaseAudioContext,
-  chain: Pick<OutputChain, "tone" | "duck" | "master">,
+  chain: Pick<OutputChain, "duck" | "master"> & { tone: AudioNode },
   spec: PassSpec,
   start: number,
   now: number,
@@ -148,6 +149,13 @@ export function schedulePass(
     chain.duck.gain.setValueAtTime(duckLevel, time);
     chain.duck.gain.linearRampToValueAtTime(1, time + duck);
   }
+}
+
+/** Another layer that a preview plays along, with the automatic sound of its part. */
+export interface PreviewLayer {
+  notes: readonly Note[];
+  bars: number;
+  part: string;
 }
 
 /** The patch for a sound and part; a stored pattern with an unknown part falls back to the lead's sound. */
@@ -222,7 +230,11 @@ export class PreviewPlayer {
     );
   }
 
-  /** Starts looping the notes from `startBeat`, stopping any preview that runs. */
+  /**
+   * Starts looping the notes from `startBeat`, stopping any preview that runs. Other
+   * layers, when given, play along with their parts' automatic sounds, each looping its
+   * own length inside a loop as long as the longest; the kick plays once for all.
+   */
   play(
     notes: readonly Note[],
     bpm: number,
@@ -230,6 +242,7 @@ export class PreviewPlayer {
     part: string,
     settings: Partial<PreviewSettings> = {},
     startBeat = 0,
+    others: readonly PreviewLayer[] = [],
   ): void {
     this.stop();
     if (this.ctx === null) this.ctx = this.createContext();
@@ -246,32 +259,67 @@ export class PreviewPlayer {
     }
 
     const now = ctx.currentTime;
-    const timing = loopTiming(now, bpm, bars, startBeat);
+    const loopBars = Math.max(bars, ...others.map((other) => other.bars));
+    const timing = loopTiming(now, bpm, loopBars, startBeat);
     this.spb = timing.spb;
     this.loopBeats = timing.loopBeats;
     this.startTime = timing.startTime;
 
-    const patch = patches[patchFor(sound, part)];
-    this.patchReverb = patch.reverb;
+    const layers = [
+      { notes, bars, patch: patches[patchFor(sound, part)] },
+      ...others.map((other) => ({
+        notes: other.notes,
+        bars: other.bars,
+        patch: patches[patchFor("auto", other.part)],
+      })),
+    ];
+    // One reverb send serves every layer, at the mean of their patches' amounts.
+    this.patchReverb =
+      layers.reduce((sum, layer) => sum + layer.patch.reverb, 0) /
+      layers.length;
     const chain = buildOutputChain(ctx, this.knobs, this.patchReverb);
     this.master = chain.master;
     this.tone = chain.tone;
     this.send = chain.send;
 
-    const spec: PassSpec = { notes, patch, kick, timing };
+    // Layers sum at equal power, so a full stack hits the compressor about as hard
+    // as a single part does; a single part feeds the tone filter directly.
+    const specs = layers.map((layer, i) => {
+      let input: AudioNode = chain.tone;
+      if (layers.length > 1) {
+        const gain = ctx.createGain();
+        gain.gain.value = 1 / Math.sqrt(layers.length);
+        gain.connect(chain.tone);
+        input = gain;
+      }
+      const spec: PassSpec = {
+        notes:
+          layer.bars === loopBars
+            ? layer.notes
+            : loopNotes(layer.notes, layer.bars, loopBars),
+        patch: layer.patch,
+        kick: kick && i === 0,
+        timing,
+      };
+      return { chain: { ...chain, tone: input }, spec };
+    });
     const track = (source: AudioScheduledSourceNode) => {
       this.sources.add(source);
       source.addEventListener("ended", () => this.sources.delete(source));
     };
+    const scheduleAll = (start: number, time: number) => {
+      for (const layer of specs)
+        schedulePass(ctx, layer.chain, layer.spec, start, time, track);
+    };
     let index = passIndexAt(timing, now);
-    schedulePass(ctx, chain, spec, passStart(timing, index), now, track);
+    scheduleAll(passStart(timing, index), now);
     this.timer = setInterval(() => {
       const time = ctx.currentTime;
       // One pass per tick at most: after a stall the loop catches up gradually
       // and the notes whose time went by are skipped.
       if (!nextPassDue(timing, index, time)) return;
       index += 1;
-      schedulePass(ctx, chain, spec, passStart(timing, index), time, track);
+      scheduleAll(passStart(timing, index), time);
     }, tickMs);
   }
 

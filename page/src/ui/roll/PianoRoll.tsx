@@ -1,7 +1,7 @@
 import { useEffect, useRef } from "react";
 import type { Note } from "../../music/notes";
-import { drawRoll } from "./draw";
-import { backingSize, type RollOptions } from "./layout";
+import { drawRoll, type RollLayer } from "./draw";
+import { backingSize, type Rgb, type RollOptions } from "./layout";
 
 /** Properties of the piano roll. */
 export interface PianoRollProps {
@@ -13,6 +13,10 @@ export interface PianoRollProps {
   getPosition: () => number | null;
   /** The preview runs: redraw on every animation frame. */
   playing: boolean;
+  /** The edited layer's colour; the roll's lime when not given. */
+  rgb?: Rgb;
+  /** Other sounding layers, drawn faintly under the notes. */
+  under?: readonly RollLayer[];
 }
 
 /** A displayed size in CSS pixels. */
@@ -39,13 +43,15 @@ function paint(canvas: HTMLCanvasElement, props: PianoRollProps): Size {
     notes: props.notes,
     options: props.options,
     position: props.getPosition(),
+    rgb: props.rgb,
+    under: props.under,
   });
   return { width, height };
 }
 
 /** The pattern on a canvas: rows per pitch, the whole pattern across, a playhead while the preview plays. */
 export function PianoRoll(props: PianoRollProps) {
-  const { notes, options, getPosition, playing } = props;
+  const { notes, options, getPosition, playing, rgb, under } = props;
   const canvasRef = useRef<HTMLCanvasElement>(null);
   const latest = useRef(props);
   latest.current = props;
@@ -73,7 +79,14 @@ export function PianoRoll(props: PianoRollProps) {
   useEffect(() => {
     const canvas = canvasRef.current;
     if (canvas === null) return;
-    const current: PianoRollProps = { notes, options, getPosition, playing };
+    const current: PianoRollProps = {
+      notes,
+      options,
+      getPosition,
+      playing,
+      rgb,
+      under,
+    };
     const draw = () => {
       drawnSize.current = paint(canvas, current);
     };
@@ -86,7 +99,7 @@ export function PianoRoll(props: PianoRollProps) {
     };
     frame = requestAnimationFrame(loop);
     return () => cancelAnimationFrame(frame);
-  }, [notes, options, getPosition, playing]);
+  }, [notes, options, getPosition, playing, rgb, under]);
 
   return (
     // A bare canvas has no role, so screen readers skip its label; as an image they announce it.

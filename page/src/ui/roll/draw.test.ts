@@ -98,3 +98,40 @@ describe("drawRoll", () => {
     expect(calls.some((c) => c.fillStyle === "#3dd9ff")).toBe(false);
   });
 });
+
+describe("drawRoll with other layers", () => {
+  it("spans their pitches and paints them faintly in their colour, without outlines, under the edited notes", () => {
+    const { ctx, calls } = recorder();
+    const geometry = drawRoll(ctx, {
+      width: 640,
+      height: 300,
+      notes: [{ p: 60, s: 0, d: 1, v: 127 }],
+      options,
+      position: null,
+      rgb: [255, 92, 200],
+      under: [{ notes: [{ p: 40, s: 2, d: 1, v: 100 }], rgb: [255, 159, 61] }],
+    });
+    expect([geometry?.low, geometry?.high]).toEqual([38, 62]);
+    const fills = calls.map((c) => String(c.fillStyle));
+    const under = fills.indexOf("rgba(255, 159, 61, 0.3)");
+    const edited = fills.findIndex((f) => f.startsWith("rgba(255, 92, 200,"));
+    expect(under).toBeGreaterThan(0);
+    expect(edited).toBeGreaterThan(under);
+    expect(calls[under + 1].method).toBe("fillRect");
+    expect(calls[edited + 1].method).toBe("strokeRect");
+    expect(calls.filter((c) => c.method === "strokeRect")).toHaveLength(1);
+  });
+
+  it("draws the rows for other layers even when the edited one has no notes", () => {
+    const { ctx } = recorder();
+    const geometry = drawRoll(ctx, {
+      width: 640,
+      height: 300,
+      notes: [],
+      options,
+      position: null,
+      under: [{ notes: [{ p: 50, s: 0, d: 1, v: 100 }], rgb: [255, 159, 61] }],
+    });
+    expect(geometry?.low).toBe(48);
+  });
+});

@@ -10,9 +10,11 @@ import {
   gutter,
   type GridLine,
   type NoteRect,
+  type Rgb,
   type RollGeometry,
   type RollOptions,
   type RollRow,
+  underAlpha,
 } from "./layout";
 
 // Painters: each takes the 2D context and finished layout values and only draws.
@@ -94,6 +96,23 @@ export function drawNotes(ctx: RollContext, rects: readonly NoteRect[]): void {
   }
 }
 
+/** Fills other layers' notes without outlines, so they read as a backdrop. */
+export function drawUnderNotes(
+  ctx: RollContext,
+  rects: readonly NoteRect[],
+): void {
+  for (const rect of rects) {
+    ctx.fillStyle = rect.fill;
+    ctx.fillRect(rect.x, rect.y, rect.width, rect.height);
+  }
+}
+
+/** Another layer of the stack, drawn faintly in its colour under the edited one. */
+export interface RollLayer {
+  notes: readonly Note[];
+  rgb: Rgb;
+}
+
 /** Paints the 2 px playhead over the full height. */
 export function drawPlayhead(
   ctx: RollContext,
@@ -112,6 +131,10 @@ export interface RollPicture {
   options: RollOptions;
   /** The playhead's beat, or null when the preview is not playing. */
   position: number | null;
+  /** The edited layer's colour; the roll's lime when not given. */
+  rgb?: Rgb;
+  /** Other sounding layers, already fitted to the roll's length. */
+  under?: readonly RollLayer[];
 }
 
 /** One full drawing pass; returns the geometry used (null when the roll was empty). */
@@ -120,15 +143,24 @@ export function drawRoll(
   picture: RollPicture,
 ): RollGeometry | null {
   const { width, height, notes, options } = picture;
+  const under = picture.under ?? [];
   drawBackground(ctx, width, height);
-  const geometry = rollGeometry(notes, options.bars, width, height);
+  // The rows span every layer shown, so the other layers fit on the roll too.
+  const shown =
+    under.length === 0 ? notes : [...notes, ...under.flatMap((l) => l.notes)];
+  const geometry = rollGeometry(shown, options.bars, width, height);
   if (geometry === null) {
     drawEmptyMessage(ctx);
     return null;
   }
   drawRows(ctx, rollRows(geometry, options), width);
   drawGrid(ctx, gridLines(geometry), height);
-  drawNotes(ctx, noteRects(geometry, notes));
+  for (const layer of under)
+    drawUnderNotes(
+      ctx,
+      noteRects(geometry, layer.notes, layer.rgb, underAlpha),
+    );
+  drawNotes(ctx, noteRects(geometry, notes, picture.rgb));
   if (picture.position !== null)
     drawPlayhead(ctx, playheadX(geometry, picture.position), height);
   return geometry;

@@ -173,22 +173,50 @@ export interface NoteRect {
   fill: string;
 }
 
+/** A colour as red, green and blue, 0..255 each. */
+export type Rgb = readonly [number, number, number];
+
+/** The colours of a stack's layers by index; the first is the roll's own note colour. */
+export const layerColors: readonly Rgb[] = [
+  [198, 255, 61],
+  [255, 159, 61],
+  [255, 92, 200],
+  [157, 123, 255],
+  [61, 255, 181],
+  [255, 217, 61],
+];
+
+/** A layer's colour as CSS text: layerCss(0) is "rgb(198, 255, 61)"; indices wrap around. */
+export function layerCss(index: number): string {
+  const [r, g, b] = layerColors[wrap(index, layerColors.length)];
+  return `rgb(${r}, ${g}, ${b})`;
+}
+
+/** The opacity of the other layers' notes drawn under the edited one. */
+export const underAlpha = 0.3;
+
 /** The opacity of a note: 0.45 + velocity / 254, from about 0.454 at 1 to 0.95 at 127. */
 export function noteAlpha(velocity: number): number {
   return 0.45 + velocity / 254;
 }
 
-/** The notes' rectangles in list order; never narrower than 3 px or lower than 2 px. */
+/**
+ * The notes' rectangles in list order, shaded by velocity in the colour given (the roll's
+ * lime by default), or all at `alpha` when one is given; never narrower than 3 px or
+ * lower than 2 px.
+ */
 export function noteRects(
   geometry: RollGeometry,
   notes: readonly Note[],
+  [r, g, b]: Rgb = layerColors[0],
+  alpha?: number,
 ): NoteRect[] {
   return notes.map((note) => ({
     x: beatToX(geometry, note.s),
     y: pitchToY(geometry, note.p) + 1,
     width: Math.max(3, note.d * geometry.beatWidth - 1),
     height: Math.max(2, geometry.rowHeight - 2),
-    fill: `rgba(198, 255, 61, ${noteAlpha(note.v)})`,
+    fill: `rgba(${r}, ${g}, ${b}, ${alpha ?? noteAlpha(note.v)})`,
   }));
 }
 
