@@ -344,3 +344,54 @@ describe("saving a key and generating", () => {
     );
   });
 });
+
+describe("generating inside a stack", () => {
+  const lead: PatternRecord = {
+    name: "Riser",
+    bars: 4,
+    root: 9,
+    scale: "minor",
+    part: "lead",
+    notes: [{ p: 69, s: 0, d: 0.5, v: 110 }],
+  };
+
+  it("shows the other layers to the AI and adds its part as a new layer", async () => {
+    await mount({
+      settings: { engine: "key" },
+      pattern: lead,
+      keyStored: true,
+    });
+    fireEvent.change(screen.getByLabelText("Part to add"), {
+      target: { value: "bass" },
+    });
+    await click("+ Add part");
+    await flush();
+    const body = JSON.parse(fake.bridge.aiRequest.mock.calls.at(-1)?.[2] ?? "");
+    const lines: string[] = body.messages[0].content.split("\n");
+    expect(lines[0]).toMatch(/^Write a rolling peak-time techno BASSLINE/);
+    expect(lines[2]).toMatch(
+      /^Write it to FIT these other parts .*: Drop lead "Riser" \[\[69,0,0.5\]\]\. The chords, one per bar and repeating every 4 bars: A-C-E \| /,
+    );
+    expect(lines).toHaveLength(4);
+    const rows = document.querySelectorAll(".layers > li");
+    expect(rows).toHaveLength(2);
+    expect(patternName()).toBe("Night Drive");
+    const stored = JSON.parse(await savedDocument()) as UiDocument;
+    expect(stored.stack.layers.map((l) => l.pattern.name)).toEqual([
+      "Riser",
+      "Night Drive",
+    ]);
+  });
+
+  it("sends no stack line for a lone layer", async () => {
+    await mount({
+      settings: { engine: "key" },
+      pattern: lead,
+      keyStored: true,
+    });
+    await click("Generate");
+    await flush();
+    const body = JSON.parse(fake.bridge.aiRequest.mock.calls.at(-1)?.[2] ?? "");
+    expect(body.messages[0].content).not.toContain("FIT");
+  });
+});

@@ -10,7 +10,9 @@ import {
   parseUiState,
   serializeUiState,
   type PatternRecord,
+  type UiDocument,
 } from "./document";
+import { emptyStack, stackOf } from "./stack";
 
 const doc = (settings: unknown, rest: object = {}) =>
   JSON.stringify({ v: 1, settings, ...rest });
@@ -39,6 +41,7 @@ describe("parseUiState", () => {
       settings: defaultSettings,
       pattern: null,
       midiOut: true,
+      stack: emptyStack,
     });
   });
 
@@ -229,12 +232,14 @@ describe("parseUiState", () => {
       "settings",
       "pattern",
       "midiOut",
+      "stack",
     ]);
     expect(parseUiState(text)).toEqual({
       v: 1,
       settings,
       pattern,
       midiOut: false,
+      stack: stackOf(pattern),
     });
   });
 });
@@ -245,14 +250,22 @@ describe("parseUiState on any stored text", () => {
       fc.property(storedText, (text) => {
         const document = parseUiState(text);
         if (document === null) return;
-        const { settings, pattern, midiOut } = document;
+        const { settings, pattern, midiOut, stack } = document;
         if (pattern !== null) {
           expect(typeof pattern.name).toBe("string");
           expect(cleanNotes(pattern.notes, pattern.bars * 4)).toEqual(
             pattern.notes,
           );
         }
-        const saved = serializeUiState(settings, pattern, midiOut);
+        expect(stack.layers.length).toBeLessThanOrEqual(6);
+        expect(pattern).toBe(stack.layers[stack.selected]?.pattern ?? null);
+        for (const layer of stack.layers) {
+          expect(
+            cleanNotes(layer.pattern.notes, layer.pattern.bars * 4),
+          ).toEqual(layer.pattern.notes);
+          expect(layer.channel >= 1 && layer.channel <= 16).toBe(true);
+        }
+        const saved = serializeUiState(settings, pattern, midiOut, stack);
         expect(parseUiState(saved)).toEqual(document);
       }),
       { numRuns: 500 },
@@ -313,5 +326,205 @@ describe("clampUnit", () => {
     [null, 0.8],
   ])("clampUnit(%j, 0.8) is %j", (value, expected) => {
     expect(clampUnit(value, 0.8)).toBe(expected);
+  });
+});
+
+describe("the stack on load", () => {
+  const note = (p: number, s: number, d: number) => ({ p, s, d, v: 100 });
+  const lead = (name: string, over: object = {}) => ({
+    name,
+    bars: 4,
+    root: 9,
+    scale: "minor",
+    part: "lead",
+    notes: [note(57, 0, 1)],
+    ...over,
+  });
+  const layer = (name: string, over: object = {}) => ({
+    pattern: lead(name),
+    channel: 2,
+    muted: false,
+    solo: false,
+    ...over,
+  });
+  const load = (stack: unknown, pattern: unknown = null) =>
+    parseUiState(doc({}, { pattern, stack }));
+
+  it("makes a document without a stack a one-layer stack on channel 1", () => {
+    const document = load(undefined, lead("old"));
+    expect(document?.stack.layers).toEqual([
+      { pattern: lead("old"), channel: 1, muted: false, solo: false },
+    ]);
+    expect(document?.stack.selected).toBe(0);
+    expect(document?.pattern).toEqual(lead("old"));
+  });
+
+  it("mirrors the selected layer in pattern, whatever pattern was stored", () => {
+    const document = load(
+      {
+        progression: [0, 3, 5, 4],
+        layers: [layer("a"), layer("b", { channel: 5, solo: true })],
+        selected: 1,
+      },
+      lead("stale"),
+    );
+    expect(document?.pattern?.name).toBe("b");
+    expect(document?.stack).toEqual({
+      progression: [0, 3, 5, 4],
+      layers: [layer("a"), layer("b", { channel: 5, solo: true })],
+      selected: 1,
+    });
+  });
+
+  it("drops layers without a usable pattern and cleans the rest", () => {
+    const document = load({
+      progression: [0, 5, 2, 6],
+      layers: [
+        null,
+        { channel: 3 },
+        { pattern: { notes: "none" } },
+        layer("kept", { channel: 17, muted: "yes", solo: 1, tag: [1] }),
+        layer("second", { channel: 2.5, pattern: lead("second", { bars: 3 }) }),
+      ],
+      selected: 0,
+    });
+    expect(document?.stack.layers).toEqual([
+      {
+        pattern: lead("kept"),
+        channel: 1,
+        muted: false,
+        solo: false,
+        tag: [1],
+      },
+      {
+        pattern: lead("second", { bars: 4 }),
+        channel: 1,
+        muted: false,
+        solo: false,
+      },
+    ]);
+  });
+
+  it("keeps at most six layers", () => {
+    const layers = Array.from({ length: 8 }, (_, i) => layer(`l${i}`));
+    const document = load({ progression: [0, 5, 2, 6], layers, selected: 7 });
+    expect(document?.stack.layers.map((l) => l.pattern.name)).toEqual([
+      "l0",
+      "l1",
+      "l2",
+      "l3",
+      "l4",
+      "l5",
+    ]);
+    expect(document?.stack.selected).toBe(0);
+  });
+
+  it.each<[unknown, number[]]>([
+    [
+      [0, 5, 2, 6],
+      [0, 5, 2, 6],
+    ],
+    [
+      [7, -1, 9, 3],
+      [0, 6, 2, 3],
+    ],
+    [
+      [0, 5, 2],
+      [0, 3, 5, 4],
+    ],
+    [
+      [0, 5, 2, 6.5],
+      [0, 3, 5, 4],
+    ],
+    [
+      ["0", 5, 2, 6],
+      [0, 3, 5, 4],
+    ],
+    [null, [0, 3, 5, 4]],
+  ])(
+    "loads the progression %j as %j, fitting the first layer when invalid",
+    (progression, expected) => {
+      // A held A fits [0, 3, 5, 4] best among A minor's progressions.
+      const layers = [
+        layer("a", {
+          pattern: lead("a", {
+            notes: [0, 4, 8, 12].map((s) => note(57, s, 4)),
+          }),
+        }),
+      ];
+      expect(
+        load({ progression, layers, selected: 0 })?.stack.progression,
+      ).toEqual(expected);
+    },
+  );
+
+  it.each([-1, 2, 0.5, "1", null])(
+    "selects the first layer for a stored selection of %j",
+    (selected) => {
+      const layers = [layer("a"), layer("b")];
+      expect(
+        load({ progression: [0, 5, 2, 6], layers, selected })?.stack.selected,
+      ).toBe(0);
+    },
+  );
+
+  it("keeps the stack's unknown members after the known ones", () => {
+    const stack = load({
+      future: { x: 1 },
+      selected: 0,
+      layers: [layer("a")],
+      progression: [0, 5, 2, 6],
+    })?.stack;
+    expect(Object.keys(stack ?? {})).toEqual([
+      "progression",
+      "layers",
+      "selected",
+      "future",
+    ]);
+  });
+
+  it("writes the stack in the format the processor reads", () => {
+    const stack = {
+      progression: [0, 5, 2, 6] as const,
+      layers: [layer("a", { channel: 1 }), layer("b", { muted: true })],
+      selected: 1,
+    };
+    const document = parseUiState(doc({}, { stack })) as UiDocument;
+    const written = JSON.parse(
+      serializeUiState(
+        document.settings,
+        document.pattern,
+        document.midiOut,
+        document.stack,
+      ),
+    );
+    expect(written.pattern).toEqual(lead("b"));
+    expect(written.stack).toEqual({
+      progression: [0, 5, 2, 6],
+      layers: [
+        {
+          pattern: lead("a"),
+          channel: 1,
+          muted: false,
+          solo: false,
+        },
+        { pattern: lead("b"), channel: 2, muted: true, solo: false },
+      ],
+      selected: 1,
+    });
+    expect(Object.keys(written.stack.layers[0])).toEqual([
+      "pattern",
+      "channel",
+      "muted",
+      "solo",
+    ]);
+    expect(Object.keys(written.stack.layers[0].pattern)).toEqual([
+      "name",
+      "bars",
+      "root",
+      "scale",
+      "part",
+      "notes",
+    ]);
   });
 });

@@ -1,15 +1,27 @@
 import { cleanNotes } from "../music/cleanNotes";
-import { noteNames, type Note } from "../music/notes";
+import { noteNames, wrap, type Note } from "../music/notes";
 import { isBarChoice, isPartId, type PartId } from "../music/parts";
 import { isScaleId, type ScaleId } from "../music/scales";
 import { isSoundId, type SoundId } from "../music/sounds";
 import { isKeepMode, type KeepMode } from "../music/variation";
+import type { Progression } from "../music/progressions";
+import {
+  channelCount,
+  maxLayers,
+  selectedPattern,
+  stackOf,
+  type LayerRecord,
+  type StackRecord,
+} from "./stack";
 
 /** The AI providers a user can choose. */
 export type ProviderId = "anthropic" | "openai";
 
 /** The generation engine: the built-in generators or AI with the user's own key. */
 export type EngineId = "builtin" | "key";
+
+/** What Save and the drag hand over: every sounding layer of the stack, or the selected part alone. */
+export type ExportScope = "stack" | "part";
 
 /** The preview synthesizer's settings; the four knobs run from 0 to 1. */
 export interface PreviewSettings {
@@ -36,6 +48,7 @@ export interface Settings {
   idea: string;
   preview: PreviewSettings;
   lock: KeepMode;
+  exportScope: ExportScope;
 }
 
 /** A pattern as shown and stored: its notes have passed cleanNotes when made. */
@@ -48,12 +61,17 @@ export interface PatternRecord {
   notes: Note[];
 }
 
-/** The UI-state document: everything the page keeps across reloads and host sessions. */
+/**
+ * The UI-state document: everything the page keeps across reloads and host sessions.
+ * `pattern` is always the stack's selected pattern, so a reader that knows only
+ * `pattern` still sees the part being edited.
+ */
 export interface UiDocument {
   v: 1;
   settings: Settings;
   pattern: PatternRecord | null;
   midiOut: boolean;
+  stack: StackRecord;
 }
 
 /** Preview settings of a fresh page. */
@@ -81,6 +99,7 @@ export const defaultSettings: Readonly<Settings> = {
   idea: "",
   preview: defaultPreview,
   lock: "none",
+  exportScope: "stack",
 };
 
 /** The longest idea text kept, in UTF-16 code units. */
@@ -136,6 +155,7 @@ function normalizeSettings(stored: unknown): Settings {
     ? normalizePreview(previewSource)
     : { ...defaultPreview };
   s.lock = isKeepMode(s.lock) ? s.lock : defaultSettings.lock;
+  s.exportScope = s.exportScope === "part" ? "part" : "stack";
   // followHost and snap are taken over as stored: the controls treat any value as a checkbox state.
   return s as unknown as Settings;
 }
@@ -174,6 +194,69 @@ export function normalizePattern(value: unknown): PatternRecord | null {
   };
 }
 
+/** Four whole scale degrees, each brought into 0..6; null for anything else. */
+function normalizeProgression(value: unknown): Progression | null {
+  if (!Array.isArray(value) || value.length !== 4) return null;
+  if (!value.every((degree) => Number.isInteger(degree))) return null;
+  const [a, b, c, d] = (value as number[]).map((degree) => wrap(degree, 7));
+  return [a, b, c, d];
+}
+
+/** A stored layer cleaned like its pattern: null without a usable pattern, channel 1 and switches off where invalid. */
+function normalizeLayer(value: unknown): LayerRecord | null {
+  if (!isRecord(value)) return null;
+  const pattern = normalizePattern(value.pattern);
+  if (pattern === null) return null;
+  const channel = value.channel;
+  const valid =
+    Number.isInteger(channel) &&
+    (channel as number) >= 1 &&
+    (channel as number) <= channelCount;
+  return {
+    ...value,
+    pattern,
+    channel: valid ? (channel as number) : 1,
+    muted: value.muted === true,
+    solo: value.solo === true,
+  };
+}
+
+/**
+ * A stored stack made valid: layers without a usable pattern dropped, at most six kept,
+ * the rest cleaned; a progression that is not four whole degrees replaced by the one
+ * the first layer fits best; the selection kept inside the stack. A stack without
+ * layers takes the stored `pattern` as its one layer on channel 1, as a document of a
+ * page without stacks means. Other members are kept as stored.
+ */
+export function normalizeStack(
+  value: unknown,
+  pattern: PatternRecord | null,
+): StackRecord {
+  const stored = isRecord(value) ? value : {};
+  const list: readonly unknown[] = Array.isArray(stored.layers)
+    ? stored.layers
+    : [];
+  const layers = list
+    .map(normalizeLayer)
+    .filter((layer) => layer !== null)
+    .slice(0, maxLayers);
+  const single = stackOf(layers.length > 0 ? layers[0].pattern : pattern);
+  const selected = stored.selected;
+  // The known members first, in the order a page writes them, then the unknown ones.
+  return {
+    ...{ progression: null, layers: null, selected: null },
+    ...stored,
+    progression: normalizeProgression(stored.progression) ?? single.progression,
+    layers: layers.length > 0 ? layers : single.layers,
+    selected:
+      Number.isInteger(selected) &&
+      (selected as number) >= 0 &&
+      (selected as number) < layers.length
+        ? (selected as number)
+        : 0,
+  };
+}
+
 /** The stored document text as a valid document, or null when it is not usable (not JSON, or not version 1). */
 export function parseUiState(text: string): UiDocument | null {
   let parsed: unknown;
@@ -184,20 +267,27 @@ export function parseUiState(text: string): UiDocument | null {
   }
   if (!isRecord(parsed) || parsed.v !== 1) return null;
 
+  const stack = normalizeStack(parsed.stack, normalizePattern(parsed.pattern));
   return {
     v: 1,
     settings: normalizeSettings(parsed.settings),
-    pattern: normalizePattern(parsed.pattern),
+    pattern: selectedPattern(stack),
     midiOut: parsed.midiOut !== false,
+    stack,
   };
 }
 
-/** The document as the compact JSON text that setUiState stores. */
+/**
+ * The document as the compact JSON text that setUiState stores. Without a stack the
+ * pattern is written as a one-layer stack on channel 1, which plays exactly as the
+ * pattern alone.
+ */
 export function serializeUiState(
   settings: Settings,
   pattern: PatternRecord | null,
   midiOut: boolean,
+  stack: StackRecord = stackOf(pattern),
 ): string {
-  const document: UiDocument = { v: 1, settings, pattern, midiOut };
+  const document: UiDocument = { v: 1, settings, pattern, midiOut, stack };
   return JSON.stringify(document);
 }

@@ -72,17 +72,47 @@ export const storedSettings = fc.record(
       ),
     ),
     lock: mostly(fc.constantFrom(...keepModes)),
+    exportScope: mostly(fc.constantFrom("stack", "part")),
   },
   { requiredKeys: [] },
 );
 
-/** A stored document of version 1 with settings, a pattern and the switch, each possibly damaged. */
+/** A stored stack layer whose members may each be missing or invalid. */
+export const storedLayer = mostly(
+  fc.record(
+    {
+      pattern: mostly(storedPattern),
+      channel: mostly(fc.integer({ min: -1, max: 18 })),
+      muted: anyJson,
+      solo: mostly(fc.boolean()),
+    },
+    { requiredKeys: [] },
+  ),
+);
+
+/** A stored stack whose members may each be missing or invalid, with up to eight layers. */
+export const storedStack = fc.record(
+  {
+    progression: mostly(
+      fc.array(fc.oneof(fc.integer({ min: -9, max: 16 }), jsonNumber), {
+        minLength: 3,
+        maxLength: 5,
+      }),
+    ),
+    layers: mostly(fc.array(storedLayer, { maxLength: 8 })),
+    selected: mostly(fc.integer({ min: -1, max: 8 })),
+  },
+  { requiredKeys: [] },
+);
+
+/** A stored document of version 1 with settings, a pattern, the switch and a stack, each possibly damaged. */
 export const storedDocument = fc.record(
   {
     v: fc.constant(1),
     settings: mostly(storedSettings),
     pattern: mostly(storedPattern),
     midiOut: anyJson,
+    stack: mostly(storedStack),
   },
   { requiredKeys: ["v"] },
 );

@@ -125,7 +125,7 @@ describe("the first start", () => {
     expect(bridge.setUiState).toHaveBeenCalledTimes(0);
   });
 
-  it("lays out the header, both cards and every control with its label", async () => {
+  it("lays out the header, the three cards and every control with its label", async () => {
     await mount();
     expect(screen.getByRole("heading").textContent).toBe("LUMENO · MIDI");
     expect(screen.getByRole("heading").querySelector("b")?.textContent).toBe(
@@ -143,7 +143,7 @@ describe("the first start", () => {
     ]) {
       expect(screen.getByLabelText(label).id).toBe(id);
     }
-    expect(document.querySelectorAll(".controls > .card")).toHaveLength(2);
+    expect(document.querySelectorAll(".controls > .card")).toHaveLength(3);
     const part = screen.getByLabelText("Part");
     expect([...part.querySelectorAll("optgroup")].map((g) => g.label)).toEqual([
       "Leads & melodies",
@@ -555,6 +555,7 @@ describe("the preview", () => {
       "lead",
       settings.preview,
       0,
+      [],
     );
     fireEvent.click(button("■ Stop"));
     expect(player.stop).toHaveBeenCalledTimes(1);

@@ -13,23 +13,58 @@ import { api, type Api } from "../bridge/api";
 import { nativeAvailable } from "../bridge/native";
 import { History } from "../music/history";
 import type { Note } from "../music/notes";
+import type { PartId } from "../music/parts";
 import type { Random } from "../music/random";
-import { writeMidiFile } from "../midi/writeMidiFile";
 import {
   defaultSettings,
-  type PatternRecord,
   type PreviewSettings,
   type Settings,
   type UiDocument,
 } from "../state/document";
+import {
+  addLayer,
+  emptyStack,
+  isSounding,
+  loopNotes,
+  removeLayer,
+  replaceLayer,
+  selectLayer,
+  selectedPattern,
+  setChannel,
+  soundingIndices,
+  toggleMute,
+  toggleSolo,
+  type StackRecord,
+} from "../state/stack";
 import { ButtonBar } from "./controls/ButtonBar";
 import { DragArea } from "./controls/DragArea";
 import { EngineCard, offeredEngine } from "./controls/EngineCard";
+import { ExportToggle } from "./controls/ExportToggle";
 import { MetaRow } from "./controls/MetaRow";
 import { PatternCard, type SetSetting } from "./controls/PatternCard";
+import { StackCard } from "./controls/StackCard";
 import { PreviewPlayer } from "./preview/PreviewPlayer";
 import { SoundBar } from "./preview/SoundBar";
+import type { RollLayer } from "./roll/draw";
+import { layerColors } from "./roll/layout";
 import { PianoRoll } from "./roll/PianoRoll";
+import {
+  addedStatus,
+  addPartPlan,
+  appliedStatus,
+  fellowLayers,
+  keyDiffers,
+  layersUsingProgression,
+  newProgression,
+  newProgressionStatus,
+  planInStack,
+  progressionAfter,
+  regenerateLayers,
+  stackExport,
+  stackKey,
+  stackKeyAction,
+  stackParts,
+} from "./stackWorkflow";
 import { useHostInfo } from "./useHostInfo";
 import { useUiDocument } from "./useUiDocument";
 import {
@@ -40,7 +75,6 @@ import {
   historyLimit,
   hostBpm,
   hostLine,
-  midiFileName,
   pitchRange,
   planGeneration,
   readyStatus,
@@ -71,6 +105,7 @@ export interface AppProps {
 }
 
 const noNotes: readonly Note[] = [];
+const noLayers: readonly RollLayer[] = [];
 
 /** The one screen of the page: controls, workflow, roll, preview, history and the saved document. */
 export function App({
@@ -80,7 +115,8 @@ export function App({
   random = Math.random,
 }: AppProps) {
   const [settings, setSettings] = useState<Settings>(defaultSettings);
-  const [pattern, setPattern] = useState<PatternRecord | null>(null);
+  const [stack, setStack] = useState<StackRecord>(emptyStack);
+  const pattern = selectedPattern(stack);
   const [midiOut, setMidiOut] = useState(true);
   const [previewing, setPreviewing] = useState(false);
   // Screen state of the AI engine: busy while its request runs (Generate and Variation
@@ -92,9 +128,7 @@ export function App({
     text: firstStatus,
     error: false,
   });
-  const [history] = useState(
-    () => new History<PatternRecord | null>(historyLimit),
-  );
+  const [history] = useState(() => new History<StackRecord>(historyLimit));
   const [player] = useState<PreviewControls>(
     () => givenPlayer ?? new PreviewPlayer(),
   );
@@ -103,10 +137,14 @@ export function App({
 
   const onLoad = useCallback((document: UiDocument) => {
     setSettings(document.settings);
-    setPattern(document.pattern);
+    setStack(document.stack);
     setMidiOut(document.midiOut);
   }, []);
-  const loaded = useUiDocument({ settings, pattern, midiOut }, onLoad, bridge);
+  const loaded = useUiDocument(
+    { settings, pattern, midiOut, stack },
+    onLoad,
+    bridge,
+  );
   const hostInfo = useHostInfo(bridge);
 
   const setStatus = useCallback(
@@ -134,33 +172,110 @@ export function App({
     () => rollKey(pattern, { root, scale, bars }),
     [pattern, root, scale, bars],
   );
-  const midiBytes = useMemo(
-    () =>
-      pattern === null
-        ? null
-        : writeMidiFile(pattern.notes, {
-            bpm,
-            bars: pattern.bars,
-            name: pattern.name,
-          }),
-    [pattern, bpm],
+  const midiFile = useMemo(
+    () => stackExport(stack, settings.exportScope, bpm),
+    [stack, settings.exportScope, bpm],
   );
-  const fileName = midiFileName(pattern, bpm);
+  const sounding = soundingIndices(stack);
+  const canPreview = sounding.some(
+    (i) => stack.layers[i].pattern.notes.length > 0,
+  );
+  const selectedBars = pattern?.bars ?? 0;
+  // The other sounding layers, drawn faintly under the edited one at its length.
+  const under = useMemo(
+    () =>
+      stack.layers.length < 2
+        ? noLayers
+        : soundingIndices(stack)
+            .filter((i) => i !== stack.selected)
+            .map((i) => {
+              const other = stack.layers[i].pattern;
+              return {
+                notes: loopNotes(other.notes, other.bars, selectedBars),
+                rgb: layerColors[i % layerColors.length],
+              };
+            }),
+    [stack, selectedBars],
+  );
 
   // Handlers that outlive a render (the AI's answer, the window's key handler) read
-  // the pattern shown now, not the one of the render that created them.
-  const patternRef = useRef(pattern);
-  patternRef.current = pattern;
+  // the stack shown now, not the one of the render that created them.
+  const stackRef = useRef(stack);
+  stackRef.current = stack;
 
-  const commit = (next: PatternRecord) => {
-    history.push(patternRef.current);
-    setPattern(next);
+  const commit = (next: StackRecord) => {
+    if (next === stackRef.current) return;
+    history.push(stackRef.current);
+    stackRef.current = next;
+    setStack(next);
     redraw();
   };
 
-  const finish = (plan: GenerationPlan, made: MadePattern) => {
-    commit(finishPattern(plan, made));
-    setStatus(readyStatus(engine, plan));
+  // The menus show the selected layer's part, key and length, so they act on it.
+  const showLayer = (next: StackRecord) => {
+    const shown = selectedPattern(next);
+    if (shown === null) return;
+    setSettings((current) => ({
+      ...current,
+      part: shown.part,
+      root: shown.root,
+      scale: shown.scale,
+      bars: shown.bars,
+    }));
+  };
+
+  /**
+   * Makes a pattern with the engine in force, for layer `target` or, when null, as a new
+   * layer, fitting the layers it will play with, then hands the stack it makes to `done`.
+   */
+  const make = (
+    plan: GenerationPlan,
+    target: number | null,
+    done: (next: StackRecord) => void,
+  ) => {
+    const current = stackRef.current;
+    const fellows = fellowLayers(current, target);
+    const inStack = planInStack(
+      plan,
+      current,
+      fellows.length,
+      engine === "builtin",
+      random,
+    );
+    // The layer being replaced is found again by identity when an AI answer comes:
+    // the user may have selected, added or removed layers meanwhile.
+    const targetLayer = target === null ? null : current.layers[target];
+    const apply = (made: MadePattern) => {
+      const finished = finishPattern(inStack, made);
+      const now = stackRef.current;
+      const found = targetLayer === null ? -1 : now.layers.indexOf(targetLayer);
+      const placed =
+        targetLayer === null
+          ? addLayer(now, finished)
+          : replaceLayer(now, found < 0 ? now.selected : found, finished);
+      done({
+        ...placed,
+        progression: progressionAfter(now, inStack, finished),
+      });
+    };
+    if (engine === "key") {
+      // Provider, model and request are taken now; the answer is applied when it comes.
+      void runAiGeneration({
+        provider: settings.provider,
+        account,
+        model: settings.model,
+        request: inStack.request,
+        previous: inStack.variation ? pattern?.notes : null,
+        others: stackParts(fellows),
+        setStatus,
+        setBusy: ai.setBusy,
+        client: bridge,
+      }).then((made) => {
+        if (made !== null) apply(made);
+      });
+      return;
+    }
+    apply(builtinPattern(inStack, pattern, random));
   };
 
   const generate = (variation: boolean) => {
@@ -169,50 +284,98 @@ export function App({
       setStatus(plan.error, true);
       return;
     }
-    if (engine === "key") {
-      // Provider, model and request are taken now; the answer is applied when it comes.
-      void runAiGeneration({
-        provider: settings.provider,
-        account,
-        model: settings.model,
-        request: plan.request,
-        previous: plan.variation ? pattern?.notes : null,
-        setStatus,
-        setBusy: ai.setBusy,
-        client: bridge,
-      }).then((made) => {
-        if (made !== null) finish(plan, made);
-      });
-      return;
-    }
-    finish(plan, builtinPattern(plan, pattern, random));
+    make(plan, stack.layers.length === 0 ? null : stack.selected, (next) => {
+      commit(next);
+      setStatus(readyStatus(engine, plan));
+    });
+  };
+
+  const addPart = (part: PartId) => {
+    const plan = addPartPlan(settings, stack, part, bpm);
+    make(plan, null, (next) => {
+      commit(next);
+      showLayer(next);
+      setStatus(addedStatus);
+    });
+  };
+
+  const redrawProgression = () => {
+    const key = stackKey(stack, settings);
+    const progression = newProgression(key, stack.progression, random);
+    const options = { snap: settings.snap, bpm };
+    const indices = layersUsingProgression(stack);
+    commit(
+      regenerateLayers(stack, indices, progression, null, options, random),
+    );
+    setStatus(newProgressionStatus);
+  };
+
+  const applyToAll = () => {
+    const { root, scale, bars } = settings;
+    const indices = stack.layers.map((_, i) => i);
+    const options = { snap: settings.snap, bpm };
+    commit(
+      regenerateLayers(
+        stack,
+        indices,
+        stack.progression,
+        { root, scale, bars },
+        options,
+        random,
+      ),
+    );
+    setStatus(appliedStatus);
+  };
+
+  const select = (index: number) => {
+    const next = selectLayer(stackRef.current, index);
+    if (next === stackRef.current) return;
+    // Choosing which layer to edit is not an edit: it stays out of the history.
+    stackRef.current = next;
+    setStack(next);
+    showLayer(next);
   };
 
   const undo = () => {
-    const previous = history.undo(patternRef.current);
+    const previous = history.undo(stackRef.current);
     if (previous === undefined) return;
-    setPattern(previous);
+    stackRef.current = previous;
+    setStack(previous);
     redraw();
     setStatus(undoneStatus);
   };
 
   const redo = () => {
-    const next = history.redo(patternRef.current);
+    const next = history.redo(stackRef.current);
     if (next === undefined) return;
-    setPattern(next);
+    stackRef.current = next;
+    setStack(next);
     redraw();
     setStatus(redoneStatus);
   };
 
+  const muteSelected = () =>
+    commit(toggleMute(stackRef.current, stackRef.current.selected));
+  const soloSelected = () =>
+    commit(toggleSolo(stackRef.current, stackRef.current.selected));
+
   // One window handler for the screen's lifetime that always reaches the current actions.
-  const actions = useRef({ undo, redo });
-  actions.current = { undo, redo };
+  const actions = useRef({ undo, redo, select, muteSelected, soloSelected });
+  actions.current = { undo, redo, select, muteSelected, soloSelected };
   useEffect(() => {
     const onKey = (event: KeyboardEvent) => {
       const action = undoKeyAction(event);
-      if (action === null) return;
+      if (action !== null) {
+        event.preventDefault();
+        actions.current[action]();
+        return;
+      }
+      const stackAction = stackKeyAction(event);
+      if (stackAction === null) return;
       event.preventDefault();
-      actions.current[action]();
+      if (stackAction === "mute") actions.current.muteSelected();
+      else if (stackAction === "solo") actions.current.soloSelected();
+      else actions.current.select(stackAction.select);
     };
     window.addEventListener("keydown", onKey);
     return () => window.removeEventListener("keydown", onKey);
@@ -220,13 +383,23 @@ export function App({
 
   const startPreview = (beat: number) => {
     if (pattern === null) return;
+    const current = stackRef.current;
+    // The selected layer plays with the sound chosen in the sound bar, the others
+    // with their parts' own; a muted selected layer plays no notes but keeps its length.
+    const others = soundingIndices(current)
+      .filter((i) => i !== current.selected)
+      .map((i) => {
+        const { notes, bars, part } = current.layers[i].pattern;
+        return { notes, bars, part };
+      });
     player.play(
-      pattern.notes,
+      isSounding(current, current.selected) ? pattern.notes : noNotes,
       bpm,
       pattern.bars,
       pattern.part,
       settings.preview,
       beat,
+      others,
     );
     setPreviewing(true);
   };
@@ -239,14 +412,14 @@ export function App({
   // A new pattern, sound or kick takes over a running preview at the same place in
   // the loop. Tempo alone does not restart it; it applies from the next start.
   const { sound, kick, volume, filter, reso, reverb } = settings.preview;
-  const lastRestartInputs = useRef({ sound, kick, pattern });
+  const lastRestartInputs = useRef({ sound, kick, stack });
   useEffect(() => {
     const last = lastRestartInputs.current;
-    if (last.sound === sound && last.kick === kick && last.pattern === pattern)
+    if (last.sound === sound && last.kick === kick && last.stack === stack)
       return;
-    lastRestartInputs.current = { sound, kick, pattern };
+    lastRestartInputs.current = { sound, kick, stack };
     if (!player.playing) return;
-    if (pattern === null || pattern.notes.length === 0) {
+    if (!canPreview) {
       // Undo back to the empty screen or to a pattern without notes: nothing is
       // left to hear, and the kick looping on with Stop disabled would only confuse.
       stopPreview();
@@ -254,7 +427,7 @@ export function App({
     }
     startPreview(player.position() ?? 0);
     // Only these inputs restart the loop; tempo and knobs are read as they are now.
-  }, [sound, kick, pattern]);
+  }, [sound, kick, stack]);
 
   useEffect(() => {
     player.setKnobs({ volume, filter, reso, reverb });
@@ -269,7 +442,14 @@ export function App({
     [player],
   );
 
-  const getPosition = useCallback(() => player.position(), [player]);
+  // The preview loops the longest layer; the roll shows the selected one's length.
+  const rollBeats = selectedBars * 4;
+  const getPosition = useCallback(() => {
+    const position = player.position();
+    return position === null || rollBeats <= 0
+      ? position
+      : position % rollBeats;
+  }, [player, rollBeats]);
 
   return (
     <div className="plugin">
@@ -286,6 +466,9 @@ export function App({
             setSetting={setSetting}
             lockedBpm={settings.followHost ? host : 0}
             native={native}
+            applyOffer={keyDiffers(stack, settings)}
+            onApplyAll={applyToAll}
+            busy={ai.busy}
           />
           <EngineCard
             engine={engine}
@@ -303,20 +486,38 @@ export function App({
               />
             )}
           </EngineCard>
+          <StackCard
+            stack={stack}
+            busy={ai.busy}
+            onSelect={select}
+            onChannel={(index, channel) =>
+              commit(setChannel(stack, index, channel))
+            }
+            onMute={(index) => commit(toggleMute(stack, index))}
+            onSolo={(index) => commit(toggleSolo(stack, index))}
+            onRemove={(index) => {
+              const next = removeLayer(stack, index);
+              commit(next);
+              showLayer(next);
+            }}
+            onAdd={addPart}
+            onNewProgression={redrawProgression}
+          />
         </section>
         <section className="roll-col">
           <ButtonBar
             busy={ai.busy}
             previewing={previewing}
-            canPreview={rollNotes.length > 0}
-            canSave={midiBytes !== null}
+            canPreview={canPreview}
+            canSave={midiFile !== null}
             canUndo={history.canUndo()}
             canRedo={history.canRedo()}
             onGenerate={() => generate(false)}
             onVariation={() => generate(true)}
             onPreview={() => (previewing ? stopPreview() : startPreview(0))}
             onSave={() => {
-              if (midiBytes !== null) void bridge.saveMidi(midiBytes, fileName);
+              if (midiFile !== null)
+                void bridge.saveMidi(midiFile.bytes, midiFile.fileName);
             }}
             onUndo={undo}
             onRedo={redo}
@@ -332,10 +533,10 @@ export function App({
             }
           />
           <DragArea
-            ready={midiBytes !== null}
+            ready={midiFile !== null}
             onDrag={() => {
-              if (midiBytes !== null)
-                void bridge.startDrag(midiBytes, fileName);
+              if (midiFile !== null)
+                void bridge.startDrag(midiFile.bytes, midiFile.fileName);
             }}
           >
             <PianoRoll
@@ -343,6 +544,8 @@ export function App({
               options={key}
               getPosition={getPosition}
               playing={previewing}
+              rgb={layerColors[stack.selected % layerColors.length]}
+              under={under}
             />
           </DragArea>
           <MetaRow
@@ -352,7 +555,14 @@ export function App({
             native={native}
             midiOut={midiOut}
             onMidiOut={setMidiOut}
-          />
+          >
+            {stack.layers.length > 1 && (
+              <ExportToggle
+                value={settings.exportScope}
+                onChange={(scope) => setSetting("exportScope", scope)}
+              />
+            )}
+          </MetaRow>
           <div className={status.error ? "status err" : "status"} role="status">
             {status.text}
           </div>

@@ -7,15 +7,17 @@ import {
   type Settings,
   type UiDocument,
 } from "../state/document";
+import type { StackRecord } from "../state/stack";
 
 /** How long the page waits after the last change before it saves the document. */
 export const saveDelayMs = 150;
 
-/** The document members the page holds in its state. */
+/** The document members the page holds in its state; without a stack the pattern is saved as a one-layer stack. */
 export interface DocumentState {
   settings: Settings;
   pattern: PatternRecord | null;
   midiOut: boolean;
+  stack?: StackRecord;
 }
 
 /**
@@ -45,14 +47,16 @@ export function useUiDocument(
     });
   }, [store]);
 
-  const { settings, pattern, midiOut } = state;
+  const { settings, pattern, midiOut, stack } = state;
   useEffect(() => {
     if (!loaded) return;
     const timer = setTimeout(() => {
-      void store.setUiState(serializeUiState(settings, pattern, midiOut));
+      void store.setUiState(
+        serializeUiState(settings, pattern, midiOut, stack),
+      );
     }, saveDelayMs);
     return () => clearTimeout(timer);
-  }, [loaded, settings, pattern, midiOut, store]);
+  }, [loaded, settings, pattern, midiOut, stack, store]);
 
   return loaded;
 }

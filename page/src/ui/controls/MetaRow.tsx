@@ -1,3 +1,5 @@
+import type { ReactNode } from "react";
+
 /** Properties of the meta row. */
 export interface MetaRowProps {
   /** The pattern's name, or null without a pattern. */
@@ -8,6 +10,8 @@ export interface MetaRowProps {
   native: boolean;
   midiOut: boolean;
   onMidiOut: (on: boolean) => void;
+  /** Shown at the row's end: the export toggle of a stack. */
+  children?: ReactNode;
 }
 
 /** Name, note count and pitch range of the pattern, and the MIDI-out switch. */
@@ -28,6 +32,7 @@ export function MetaRow(props: MetaRowProps) {
           MIDI out with DAW playback
         </label>
       )}
+      {props.children}
     </div>
   );
 }

@@ -1,13 +1,6 @@
 import { useState } from "react";
 import { noteNames } from "../../music/notes";
-import {
-  barChoices,
-  partGroupNames,
-  partGroups,
-  partIds,
-  partLabels,
-  type PartId,
-} from "../../music/parts";
+import { barChoices, type PartId } from "../../music/parts";
 import { scaleIds, scaleLabels, type ScaleId } from "../../music/scales";
 import {
   keepModeLabels,
@@ -16,6 +9,7 @@ import {
 } from "../../music/variation";
 import type { Settings } from "../../state/document";
 import { bpmFromField, maxBpm, minBpm } from "../workflow";
+import { PartOptions } from "./PartOptions";
 
 /** Replaces one member of the settings record. */
 export type SetSetting = <K extends keyof Settings>(
@@ -31,6 +25,12 @@ export interface PatternCardProps {
   lockedBpm: number;
   /** Whether the "DAW tempo" switch exists: only inside the plug-in. */
   native: boolean;
+  /** Whether other layers differ from the key, scale and length chosen, so "Apply to all layers" is offered. */
+  applyOffer: boolean;
+  /** Makes every layer anew in the chosen key, scale and length. */
+  onApplyAll: () => void;
+  /** An AI request runs: nothing may generate meanwhile. */
+  busy: boolean;
 }
 
 /**
@@ -63,38 +63,31 @@ function BpmField(props: {
   );
 }
 
-/** The first card: part, length, key, scale, keep mode, tempo and key forcing. */
+/**
+ * The first card: part, length, key, scale, keep mode, tempo and key forcing. Menus whose
+ * labels run long (part, scale, keep mode) take the card's whole width, so every label
+ * fits at the default size and at the narrow layout.
+ */
 export function PatternCard({
   settings,
   setSetting,
   lockedBpm,
   native,
+  applyOffer,
+  onApplyAll,
+  busy,
 }: PatternCardProps) {
   return (
     <div className="card">
+      <label htmlFor="part">Part</label>
+      <select
+        id="part"
+        value={settings.part}
+        onChange={(event) => setSetting("part", event.target.value as PartId)}
+      >
+        <PartOptions />
+      </select>
       <div className="row">
-        <div>
-          <label htmlFor="part">Part</label>
-          <select
-            id="part"
-            value={settings.part}
-            onChange={(event) =>
-              setSetting("part", event.target.value as PartId)
-            }
-          >
-            {partGroupNames.map((group) => (
-              <optgroup key={group} label={group}>
-                {partIds
-                  .filter((id) => partGroups[id] === group)
-                  .map((id) => (
-                    <option key={id} value={id}>
-                      {partLabels[id]}
-                    </option>
-                  ))}
-              </optgroup>
-            ))}
-          </select>
-        </div>
         <div>
           <label htmlFor="bars">Bars</label>
           <select
@@ -109,8 +102,6 @@ export function PatternCard({
             ))}
           </select>
         </div>
-      </div>
-      <div className="row">
         <div>
           <label htmlFor="root">Key</label>
           <select
@@ -125,23 +116,27 @@ export function PatternCard({
             ))}
           </select>
         </div>
-        <div>
-          <label htmlFor="scale">Scale</label>
-          <select
-            id="scale"
-            value={settings.scale}
-            onChange={(event) =>
-              setSetting("scale", event.target.value as ScaleId)
-            }
-          >
-            {scaleIds.map((id) => (
-              <option key={id} value={id}>
-                {scaleLabels[id]}
-              </option>
-            ))}
-          </select>
-        </div>
       </div>
+      <label htmlFor="scale">Scale</label>
+      <select
+        id="scale"
+        value={settings.scale}
+        onChange={(event) => setSetting("scale", event.target.value as ScaleId)}
+      >
+        {scaleIds.map((id) => (
+          <option key={id} value={id}>
+            {scaleLabels[id]}
+          </option>
+        ))}
+      </select>
+      {applyOffer && (
+        <div className="offer">
+          <small>Other layers are in another key, scale or length.</small>
+          <button type="button" disabled={busy} onClick={onApplyAll}>
+            Apply to all layers
+          </button>
+        </div>
+      )}
       <label htmlFor="lock">When generating, keep</label>
       <select
         id="lock"

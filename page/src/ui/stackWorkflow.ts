@@ -1,0 +1,275 @@
+import type { StackPart } from "../ai/prompt";
+import { fitProgression } from "../music/chords";
+import type { PartId } from "../music/parts";
+import {
+  drawProgression,
+  progressionsFor,
+  type Progression,
+} from "../music/progressions";
+import { pick, type Random } from "../music/random";
+import type { ScaleId } from "../music/scales";
+import { writeMidiFile, writeMultiTrackMidiFile } from "../midi/writeMidiFile";
+import type { ExportScope, PatternRecord, Settings } from "../state/document";
+import {
+  loopNotes,
+  selectedPattern,
+  soundingIndices,
+  stackBars,
+  stackName,
+  type LayerRecord,
+  type StackRecord,
+} from "../state/stack";
+import {
+  builtinPattern,
+  finishPattern,
+  midiFileName,
+  type GenerationPlan,
+} from "./workflow";
+
+// The main screen's decisions about the stack, free of React like workflow.ts.
+
+/** The parts that draw a progression of their own when made alone. */
+export const progressionParts: readonly PartId[] = [
+  "arp",
+  "offbass",
+  "reese",
+  "chords",
+  "stabs",
+];
+
+/** The status after "+ Add part". */
+export const addedStatus = "Part added. Drag the piano roll into your DAW.";
+
+/** The status after "New progression". */
+export const newProgressionStatus =
+  "New progression. Drag the piano roll into your DAW.";
+
+/** The status after "Apply to all layers". */
+export const appliedStatus = "Every layer made anew in the new key and length.";
+
+/** The layers a part made for layer `replacing` plays with: every other one; for a new layer (null), all. */
+export function fellowLayers(
+  stack: StackRecord,
+  replacing: number | null,
+): LayerRecord[] {
+  return stack.layers.filter((_, i) => i !== replacing);
+}
+
+/** The stack's key and length: its selected layer's, or the settings' while it is empty. */
+export function stackKey(
+  stack: StackRecord,
+  settings: Pick<Settings, "root" | "scale" | "bars">,
+): { root: number; scale: ScaleId; bars: number } {
+  const { root, scale, bars } = selectedPattern(stack) ?? settings;
+  return { root, scale, bars };
+}
+
+/**
+ * The plan with the progression the new part follows. With other layers to play with it
+ * follows the stack's. A lone part of the built-in engine that draws chords gets them
+ * drawn here from the same random source, so its notes are exactly those it makes on its
+ * own and the stack learns its chords. Anything else, and every variation, follows none.
+ */
+export function planInStack(
+  plan: GenerationPlan,
+  stack: StackRecord,
+  fellows: number,
+  builtin: boolean,
+  random: Random = Math.random,
+): GenerationPlan {
+  if (plan.variation) return plan;
+  let progression: Progression | undefined;
+  if (fellows > 0) progression = stack.progression;
+  else if (builtin && progressionParts.includes(plan.request.part))
+    progression = drawProgression(plan.request, random);
+  if (progression === undefined) return plan;
+  return { ...plan, request: { ...plan.request, progression } };
+}
+
+/**
+ * The stack's progression once a made pattern is in: the one its request followed, the
+ * stack's own after a variation, or, for a part made on its own without chords, the
+ * progression its notes fit best, so that parts added later fit it.
+ */
+export function progressionAfter(
+  stack: StackRecord,
+  plan: GenerationPlan,
+  pattern: PatternRecord,
+): Progression {
+  if (plan.variation) return stack.progression;
+  return plan.request.progression ?? fitProgression(pattern);
+}
+
+/** What "+ Add part" asks for: the part in the stack's key and length, with nothing kept. */
+export function addPartPlan(
+  settings: Settings,
+  stack: StackRecord,
+  part: PartId,
+  bpm: number,
+): GenerationPlan {
+  return {
+    variation: false,
+    keepSource: null,
+    lock: "none",
+    request: {
+      part,
+      ...stackKey(stack, settings),
+      bpm,
+      idea: settings.idea.trim(),
+      snap: settings.snap,
+    },
+  };
+}
+
+/** A progression drawn from the key's table, another than `current` wherever the table has another. */
+export function newProgression(
+  key: { scale: ScaleId },
+  current: Progression,
+  random: Random = Math.random,
+): Progression {
+  const table = progressionsFor(key);
+  const others = table.filter(
+    (progression) => progression.join() !== current.join(),
+  );
+  return pick(random, others.length > 0 ? others : table);
+}
+
+/** The layers that follow the progression: all of a stack of two or more, a lone layer only when its part draws chords. */
+export function layersUsingProgression(stack: StackRecord): number[] {
+  return stack.layers.flatMap((layer, i) =>
+    stack.layers.length > 1 || progressionParts.includes(layer.pattern.part)
+      ? [i]
+      : [],
+  );
+}
+
+/**
+ * The stack over `progression` with the given layers made anew by the built-in generators,
+ * each with its own part, in `key` when given (else its own), channels and switches kept.
+ */
+export function regenerateLayers(
+  stack: StackRecord,
+  indices: readonly number[],
+  progression: Progression,
+  key: { root: number; scale: ScaleId; bars: number } | null,
+  options: Pick<Settings, "snap"> & { bpm: number },
+  random: Random = Math.random,
+): StackRecord {
+  const layers = stack.layers.map((layer, i) => {
+    if (!indices.includes(i)) return layer;
+    const { part, root, scale, bars } = layer.pattern;
+    const plan: GenerationPlan = {
+      variation: false,
+      keepSource: null,
+      lock: "none",
+      request: {
+        part,
+        ...(key ?? { root, scale, bars }),
+        bpm: options.bpm,
+        idea: "",
+        snap: options.snap,
+        progression,
+      },
+    };
+    const pattern = finishPattern(plan, builtinPattern(plan, null, random));
+    return { ...layer, pattern };
+  });
+  return { ...stack, progression, layers };
+}
+
+/** Whether "Apply to all layers" is on offer: a stack of two or more with a layer in another key, scale or length than the menus. */
+export function keyDiffers(
+  stack: StackRecord,
+  settings: Pick<Settings, "root" | "scale" | "bars">,
+): boolean {
+  return (
+    stack.layers.length > 1 &&
+    stack.layers.some(
+      ({ pattern }) =>
+        pattern.root !== settings.root ||
+        pattern.scale !== settings.scale ||
+        pattern.bars !== settings.bars,
+    )
+  );
+}
+
+/** The layers as the AI prompt shows them to a new part. */
+export function stackParts(layers: readonly LayerRecord[]): StackPart[] {
+  return layers.map(({ pattern }) => ({
+    part: pattern.part,
+    name: pattern.name,
+    notes: pattern.notes,
+  }));
+}
+
+/** A file to save or drag: its bytes and its name. */
+export interface MidiExport {
+  bytes: Uint8Array<ArrayBuffer>;
+  fileName: string;
+}
+
+function patternExport(pattern: PatternRecord, bpm: number): MidiExport {
+  return {
+    bytes: writeMidiFile(pattern.notes, {
+      bpm,
+      bars: pattern.bars,
+      name: pattern.name,
+    }),
+    fileName: midiFileName(pattern, bpm),
+  };
+}
+
+/**
+ * The file Save and the drag hand over. "part" gives the selected pattern's format-0
+ * file. "stack" gives the same file for a single sounding layer; for several, a format-1
+ * file with a track per sounding layer, each looped to the longest layer's length as the
+ * processor plays it, named like a pattern with "stack" for the part. Null when there is
+ * nothing to hand over.
+ */
+export function stackExport(
+  stack: StackRecord,
+  scope: ExportScope,
+  bpm: number,
+): MidiExport | null {
+  if (scope === "part") {
+    const pattern = selectedPattern(stack);
+    return pattern === null ? null : patternExport(pattern, bpm);
+  }
+  const sounding = soundingIndices(stack).map((i) => stack.layers[i]);
+  if (sounding.length === 0) return null;
+  if (sounding.length === 1) return patternExport(sounding[0].pattern, bpm);
+  const bars = stackBars(sounding);
+  const name = stackName(stack);
+  const tracks = sounding.map(({ pattern, channel }) => ({
+    name: pattern.name,
+    notes: loopNotes(pattern.notes, pattern.bars, bars),
+    channel,
+  }));
+  return {
+    bytes: writeMultiTrackMidiFile(tracks, { bpm, bars, name }),
+    fileName: midiFileName({ name, root: stack.layers[0].pattern.root }, bpm),
+  };
+}
+
+/** What a key press asks of the stack: 1 to 6 select a layer, M and S switch the selected one; never inside fields or with modifiers. */
+export function stackKeyAction(event: {
+  key: string;
+  metaKey: boolean;
+  ctrlKey: boolean;
+  altKey: boolean;
+  target: EventTarget | null;
+}): { select: number } | "mute" | "solo" | null {
+  const target = event.target;
+  if (
+    typeof Element !== "undefined" &&
+    target instanceof Element &&
+    target.closest("input, textarea, select") !== null
+  )
+    return null;
+  if (event.metaKey || event.ctrlKey || event.altKey) return null;
+  if (/^[1-6]$/.test(event.key)) return { select: Number(event.key) - 1 };
+  const key = event.key.toLowerCase();
+  if (key === "m") return "mute";
+  if (key === "s") return "solo";
+  return null;
+}
