@@ -20,7 +20,7 @@ std::atomic<int> liveProcessors { 0 };
 
 LumenoProcessor::LumenoProcessor() :
     juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-    currentPattern (std::make_shared<const Pattern>())
+    currentArrangement (std::make_shared<const Arrangement> (Arrangement { { Pattern {} } }))
 {
     blockEvents.reserve (reservedBlockEvents);
     liveProcessors.fetch_add (1);

@@ -2,8 +2,10 @@
 
 #include <JuceHeader.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -18,8 +20,9 @@ struct PatternNote
 
 /**
     The plug-in's processor. It keeps the page's UI-state document as opaque text,
-    derives an immutable Pattern and the MIDI-out switch from it, and loops that
-    pattern as MIDI locked to the host's beat position.
+    derives an immutable Arrangement (the layers that sound, each a Pattern on a MIDI
+    channel of its own) and the MIDI-out switch from it, and loops every layer as MIDI
+    locked to the host's beat position.
 
     Threads: the message thread (setUiState/getUiState through the editor), the host's
     state thread (get/setStateInformation) and the audio thread (processBlock). The
@@ -29,19 +32,23 @@ class LumenoProcessor : public juce::AudioProcessor
 {
 public:
     /**
-        The pattern being played. Built whole on the thread that calls setUiState and
+        One layer being played. Built whole on the thread that calls setUiState and
         never changed afterwards, so the audio thread may read it without locking.
     */
     struct Pattern
     {
         std::vector<PatternNote> notes; // document order: not sorted, filtered or de-duplicated
         double lengthInBeats = 16.0;    // loop length: bars * 4, or 16 when bars is not above 0
+        int channel = 1;                // the MIDI channel it plays on, 1..16
 
-        // Note indices ordered by start beat and by end inside a pass. They let the
-        // audio thread find the notes that start or end in a block by binary search
-        // instead of collecting and sorting events, so rendering allocates nothing.
+        // Note indices ordered by start beat and by end inside a pass, each with its
+        // beats in the same order. They let the audio thread find the notes that start
+        // or end in a block by binary search over contiguous numbers instead of
+        // examining every note, so rendering allocates nothing and stays cheap.
         std::vector<int> startOrder;
         std::vector<int> endOrder;
+        std::vector<double> sortedStarts; // notes[startOrder[k]].startBeat
+        std::vector<double> sortedEnds;   // endInPass (notes[endOrder[k]])
 
         /** Loop length as rendering uses it: never shorter than one beat. */
         double loopLength() const noexcept { return juce::jmax (lengthInBeats, 1.0); }
@@ -52,6 +59,26 @@ public:
             return juce::jmin (loopLength(), note.startBeat + note.durationBeats);
         }
     };
+
+    /**
+        Everything that plays: the sounding layers of the document's stack in layer
+        order, or, for a document without stack layers, its pattern on channel 1.
+        Immutable once built, like its patterns.
+    */
+    struct Arrangement
+    {
+        std::vector<Pattern> layers;
+        juce::uint64 serial = 0; // unique per processor, so the audio thread can tell arrangements apart
+
+        /** True when any layer has a note to play. */
+        bool hasNotes() const noexcept
+        {
+            return std::any_of (layers.begin(), layers.end(), [] (const Pattern& p) { return ! p.notes.empty(); });
+        }
+    };
+
+    /** The most layers a document can make play; any beyond are ignored. */
+    static constexpr int maxLayers = 16;
 
     LumenoProcessor();
 
@@ -81,20 +108,26 @@ public:
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
     /** Stores the page's document text as received and derives switch and pattern from it.
-        Any thread but the audio thread; never fails. */
+        Any thread but the audio thread; calls from several threads take effect one after
+        the other, each whole. Never fails. */
     void setUiState (const juce::String& text);
 
     /** A copy of the stored document text. Any thread but the audio thread. */
     juce::String getUiState() const;
 
-    /** Ends every sounding note and sends All Notes Off at offset 0. Audio thread. */
+    /** Ends every sounding note and sends All Notes Off at offset 0, on every channel
+        used since the last time. Audio thread. */
     void allNotesOff (juce::MidiBuffer& midi);
 
-    /** Renders the notes of one pattern that fall into this block. Audio thread. */
-    void renderPattern (const Pattern& pattern, double blockStartBeat, double bpm, int numSamples,
-                        juce::MidiBuffer& midi);
+    /** Renders the notes of every layer that fall into this block. Audio thread. */
+    void renderArrangement (const Arrangement& arrangement, double blockStartBeat, double bpm, int numSamples,
+                            juce::MidiBuffer& midi);
 
-    /** The pattern that plays now. Any thread; takes patternLock for the copy. */
+    /** The layers that play now. Any thread; takes patternLock for the copy. */
+    std::shared_ptr<const Arrangement> getArrangementSnapshot() const;
+
+    /** The first layer that plays now: for a document without a stack, its pattern.
+        A pattern with no notes when no layer sounds. Any thread. */
     std::shared_ptr<const Pattern> getPatternSnapshot() const;
 
     /** Tempo seen in the last block (0 when the host reported none). Any thread. */
@@ -115,31 +148,48 @@ private:
     {
         int sampleOffset;
         bool isNoteOn;
-        int pitch;    // unclamped
-        int velocity; // the note's velocity for a note-on, 0 for a note-off
+        int channelIndex; // 0..15
+        int pitch;        // unclamped
+        int velocity;     // the note's velocity for a note-on, 0 for a note-off
     };
 
-    void sendNoteOn (juce::MidiBuffer& midi, int pitch, int velocity, int sampleOffset);
-    void sendNoteOff (juce::MidiBuffer& midi, int pitch, int sampleOffset);
-    void retire (std::shared_ptr<const Pattern> pattern);
+    double collectEvents (const Pattern& pattern, double blockStartBeat, double blockEnd, double beatsPerSample,
+                          int numSamples);
+    void useChannelsOf (const Arrangement& arrangement);
+    void sendNoteOn (juce::MidiBuffer& midi, int channelIndex, int pitch, int velocity, int sampleOffset);
+    void sendNoteOff (juce::MidiBuffer& midi, int channelIndex, int pitch, int sampleOffset);
+    void retire (std::shared_ptr<const Arrangement> arrangement);
 
     juce::CriticalSection uiStateLock;
     juce::String uiState;
     mutable juce::SpinLock patternLock;
-    std::shared_ptr<const Pattern> currentPattern;
+    std::shared_ptr<const Arrangement> currentArrangement;
     std::atomic<double> transportBpm { 0.0 };
     std::atomic<bool> transportPlaying { false };
     std::atomic<bool> midiOutEnabled { true };
     std::atomic<bool> patternChanged { false };
     bool wasRendering = false;
-    std::array<bool, 128> activeNotes {};
+    std::array<std::array<bool, 128>, 16> activeNotes {}; // [channel index][pitch]
+    std::array<bool, 16> channelsInUse {};                // to end at the next All Notes Off
 
-    // Patterns replaced by setUiState. The audio thread may still hold a copy of one
-    // for the rest of its block; keeping a reference here makes sure its last
-    // reference is never the audio thread's, so a pattern is never freed there. Each
-    // intake frees the retired patterns that nobody but this list holds any more.
+    // Arrangements replaced by setUiState. The audio thread may still hold a copy of
+    // one for the rest of its block; keeping a reference here makes sure its last
+    // reference is never the audio thread's, so nothing is ever freed there. Each
+    // intake frees the retired ones that nobody but this list holds any more.
     juce::CriticalSection retiredLock;
-    std::vector<std::shared_ptr<const Pattern>> retiredPatterns;
+    std::vector<std::shared_ptr<const Arrangement>> retiredArrangements;
+
+    // For each layer of the arrangement last rendered: a beat span in which it has no
+    // event at all. A block inside it skips the layer without searching its notes,
+    // which is what most blocks of a dense stack are. Audio thread only.
+    struct QuietSpan
+    {
+        double from = std::numeric_limits<double>::infinity();
+        double until = -std::numeric_limits<double>::infinity();
+    };
+    std::array<QuietSpan, maxLayers> quietSpans {};
+    juce::uint64 quietSpansSerial = 0;
+    std::atomic<juce::uint64> lastArrangementSerial { 0 };
 
     // The events of one block, reserved once and reused so that rendering does not
     // allocate; a pattern far larger than any the page makes may still grow it once.

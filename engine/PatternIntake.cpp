@@ -5,6 +5,9 @@
 
 namespace
 {
+using Pattern = LumenoProcessor::Pattern;
+using Arrangement = LumenoProcessor::Arrangement;
+
 std::vector<PatternNote> readNotes (const juce::var& notesValue)
 {
     std::vector<PatternNote> notes;
@@ -31,27 +34,73 @@ std::vector<int> orderedIndices (size_t count, const std::function<double (int)>
     return order;
 }
 
-std::shared_ptr<const LumenoProcessor::Pattern> makePattern (std::vector<PatternNote> notes, double lengthInBeats)
+/** A page pattern record as one layer on `channel`, with its rendering indices. */
+Pattern readPattern (const juce::var& patternValue, int channel)
 {
-    auto pattern = std::make_shared<LumenoProcessor::Pattern>();
-    pattern->notes = std::move (notes);
-    pattern->lengthInBeats = lengthInBeats;
+    Pattern pattern;
+    pattern.notes = readNotes (patternValue["notes"]);
+    const auto bars = (int) patternValue["bars"];
+    pattern.lengthInBeats = bars > 0 ? bars * 4.0 : 16.0;
+    pattern.channel = channel;
 
-    const auto& built = *pattern;
-    pattern->startOrder =
-        orderedIndices (built.notes.size(), [&built] (int i) { return built.notes[(size_t) i].startBeat; });
-    pattern->endOrder =
-        orderedIndices (built.notes.size(), [&built] (int i) { return built.endInPass (built.notes[(size_t) i]); });
+    const auto startOf = [&pattern] (int i) { return pattern.notes[(size_t) i].startBeat; };
+    const auto endOf = [&pattern] (int i) { return pattern.endInPass (pattern.notes[(size_t) i]); };
+    pattern.startOrder = orderedIndices (pattern.notes.size(), startOf);
+    pattern.endOrder = orderedIndices (pattern.notes.size(), endOf);
+
+    for (const auto i : pattern.startOrder)
+        pattern.sortedStarts.push_back (startOf (i));
+
+    for (const auto i : pattern.endOrder)
+        pattern.sortedEnds.push_back (endOf (i));
+
     return pattern;
+}
+
+/** The stack's layer records (objects only), at most LumenoProcessor::maxLayers. */
+std::vector<juce::var> readLayerRecords (const juce::var& document)
+{
+    std::vector<juce::var> records;
+
+    if (const auto* layers = document["stack"]["layers"].getArray())
+        for (const auto& layer : *layers)
+            if (layer.isObject() && records.size() < (size_t) LumenoProcessor::maxLayers)
+                records.push_back (layer);
+
+    return records;
+}
+
+/** A layer sounds when it is not muted and, while any layer is soloed, is soloed. */
+std::shared_ptr<const Arrangement> readArrangement (const juce::var& document, juce::uint64 serial)
+{
+    auto arrangement = std::make_shared<Arrangement>();
+    arrangement->serial = serial;
+    const auto records = readLayerRecords (document);
+
+    if (records.empty())
+    {
+        arrangement->layers.push_back (readPattern (document["pattern"], 1));
+        return arrangement;
+    }
+
+    const auto anySolo = std::any_of (records.begin(), records.end(), [] (const auto& r) { return (bool) r["solo"]; });
+
+    for (const auto& record : records)
+        if (! (bool) record["muted"] && (! anySolo || (bool) record["solo"]))
+            arrangement->layers.push_back (
+                readPattern (record["pattern"], juce::jlimit (1, 16, (int) record["channel"])));
+
+    return arrangement;
 }
 } // namespace
 
 void LumenoProcessor::setUiState (const juce::String& text)
 {
-    {
-        const juce::ScopedLock lock (uiStateLock);
-        uiState = text;
-    }
+    // Held until the pattern is swapped in: the page and a host restoring state may
+    // write at once, and the text stored last must be the one whose switch and pattern
+    // are in force, never one thread's text with the other's pattern.
+    const juce::ScopedLock intake (uiStateLock);
+    uiState = text;
 
     const auto document = juce::JSON::parse (text);
     const auto* documentObject = document.getDynamicObject();
@@ -60,27 +109,25 @@ void LumenoProcessor::setUiState (const juce::String& text)
                              : true;
     midiOutEnabled.store (midiOut);
 
-    const auto patternValue = document["pattern"];
-    const auto bars = (int) patternValue["bars"];
-    auto next = makePattern (readNotes (patternValue["notes"]), bars > 0 ? bars * 4.0 : 16.0);
+    auto next = readArrangement (document, ++lastArrangementSerial);
 
     {
         const juce::SpinLock::ScopedLockType lock (patternLock);
-        std::swap (currentPattern, next);
+        std::swap (currentArrangement, next);
     }
 
     patternChanged.store (true);
     retire (std::move (next));
 }
 
-void LumenoProcessor::retire (std::shared_ptr<const Pattern> pattern)
+void LumenoProcessor::retire (std::shared_ptr<const Arrangement> arrangement)
 {
     const juce::ScopedLock lock (retiredLock);
 
-    // A retired pattern is never handed out again, so once this list holds its only
-    // reference nobody can take a new one: freeing it here is safe.
-    std::erase_if (retiredPatterns, [] (const auto& retired) { return retired.use_count() == 1; });
-    retiredPatterns.push_back (std::move (pattern));
+    // A retired arrangement is never handed out again, so once this list holds its
+    // only reference nobody can take a new one: freeing it here is safe.
+    std::erase_if (retiredArrangements, [] (const auto& retired) { return retired.use_count() == 1; });
+    retiredArrangements.push_back (std::move (arrangement));
 }
 
 juce::String LumenoProcessor::getUiState() const
@@ -89,8 +136,20 @@ juce::String LumenoProcessor::getUiState() const
     return uiState;
 }
 
-std::shared_ptr<const LumenoProcessor::Pattern> LumenoProcessor::getPatternSnapshot() const
+std::shared_ptr<const LumenoProcessor::Arrangement> LumenoProcessor::getArrangementSnapshot() const
 {
     const juce::SpinLock::ScopedLockType lock (patternLock);
-    return currentPattern;
+    return currentArrangement;
+}
+
+std::shared_ptr<const LumenoProcessor::Pattern> LumenoProcessor::getPatternSnapshot() const
+{
+    auto arrangement = getArrangementSnapshot();
+
+    if (arrangement->layers.empty())
+        return std::make_shared<const Pattern>();
+
+    // Shares ownership of the whole arrangement, which keeps the layer alive.
+    const auto& first = arrangement->layers.front();
+    return { std::move (arrangement), &first };
 }

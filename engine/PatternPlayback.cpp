@@ -5,8 +5,6 @@
 
 namespace
 {
-constexpr int midiChannelOffset = 0; // every message goes out on MIDI channel 1
-
 // Host positions beyond this are treated as unknown: the pass numbers of the loop
 // must fit a 64-bit integer, and no real session gets anywhere near it.
 constexpr double largestUsableBeat = 1.0e15;
@@ -21,28 +19,33 @@ double usableTempo (double bpm) noexcept { return std::isfinite (bpm) && bpm <= 
 int clampPitch (int pitch) noexcept { return juce::jlimit (0, 127, pitch); }
 int clampVelocity (int velocity) noexcept { return juce::jlimit (1, 127, velocity); }
 
-/** The notes whose beat, computed as passStart + beatOf (note), lies in [from, to).
-    `order` lists the notes by that beat, so the answer is one contiguous range. */
-template <typename BeatOf>
-std::pair<size_t, size_t> notesInRange (const std::vector<int>& order, double passStart, double from, double to,
-                                        BeatOf beatOf)
+/** The range [first, last) of `beats` (sorted) for which passStart + beat lies in
+    [from, to); `last` is also the first beat at or after `to`. */
+std::pair<size_t, size_t> beatsInRange (const std::vector<double>& beats, double passStart, double from, double to)
 {
     // Most passes a block touches hold none of its events: tell that from the two
-    // extreme notes before searching.
-    if (order.empty() || passStart + beatOf (order.back()) < from || passStart + beatOf (order.front()) >= to)
+    // extreme beats before searching.
+    if (beats.empty() || passStart + beats.back() < from)
+        return { beats.size(), beats.size() };
+
+    if (passStart + beats.front() >= to)
         return { 0, 0 };
 
     const auto first =
-        std::partition_point (order.begin(), order.end(), [&] (int i) { return passStart + beatOf (i) < from; });
-    const auto last = std::partition_point (first, order.end(), [&] (int i) { return passStart + beatOf (i) < to; });
-    return { (size_t) (first - order.begin()), (size_t) (last - order.begin()) };
+        std::partition_point (beats.begin(), beats.end(), [&] (double beat) { return passStart + beat < from; });
+    const auto last = std::partition_point (first, beats.end(), [&] (double beat) { return passStart + beat < to; });
+    return { (size_t) (first - beats.begin()), (size_t) (last - beats.begin()) };
 }
 } // namespace
 
 void LumenoProcessor::prepareToPlay (double, int)
 {
     wasRendering = false;
-    activeNotes.fill (false);
+
+    for (auto& channel : activeNotes)
+        channel.fill (false);
+
+    channelsInUse.fill (false);
 }
 
 void LumenoProcessor::releaseResources() {}
@@ -76,9 +79,9 @@ void LumenoProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
     transportBpm.store (bpm);
     transportPlaying.store (playing);
 
-    const auto snapshot = getPatternSnapshot();
-    const auto renders = playing && midiOutEnabled.load() && bpm > 0.0 && positionKnown && ! snapshot->notes.empty() &&
-                         getSampleRate() > 0.0;
+    const auto snapshot = getArrangementSnapshot();
+    const auto renders =
+        playing && midiOutEnabled.load() && bpm > 0.0 && positionKnown && snapshot->hasNotes() && getSampleRate() > 0.0;
 
     if (! renders)
     {
@@ -89,63 +92,51 @@ void LumenoProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
         return;
     }
 
-    if (! wasRendering)
+    // Starting, or a new arrangement: end what sounds and clear the channels about to play.
+    if (! wasRendering || patternChanged.exchange (false))
     {
         patternChanged.store (false);
-        allNotesOff (midi);
-    }
-    else if (patternChanged.exchange (false))
-    {
+        useChannelsOf (*snapshot);
         allNotesOff (midi);
     }
 
     wasRendering = true;
-    renderPattern (*snapshot, blockStartBeat, bpm, buffer.getNumSamples(), midi);
+    useChannelsOf (*snapshot);
+    renderArrangement (*snapshot, blockStartBeat, bpm, buffer.getNumSamples(), midi);
 }
 
-void LumenoProcessor::renderPattern (const Pattern& pattern, double blockStartBeat, double bpm, int numSamples,
-                                     juce::MidiBuffer& midi)
+void LumenoProcessor::useChannelsOf (const Arrangement& arrangement)
+{
+    for (const auto& layer : arrangement.layers)
+        channelsInUse[(size_t) (layer.channel - 1)] = true;
+}
+
+void LumenoProcessor::renderArrangement (const Arrangement& arrangement, double blockStartBeat, double bpm,
+                                         int numSamples, juce::MidiBuffer& midi)
 {
     const auto beatsPerSample = bpm / 60.0 / getSampleRate();
     const auto blockEnd = blockStartBeat + numSamples * beatsPerSample;
-    const auto loopLength = pattern.loopLength();
 
     if (! (std::abs (blockStartBeat) < largestUsableBeat && std::abs (blockEnd) < largestUsableBeat))
         return;
 
-    const auto firstPass = (juce::int64) std::floor (blockStartBeat / loopLength) - 1;
-    const auto lastPass = (juce::int64) std::floor (blockEnd / loopLength);
-
-    const auto offsetOf = [&] (double beat)
-    {
-        const auto offset = std::floor ((beat - blockStartBeat) / beatsPerSample);
-        return (int) juce::jlimit (0.0, (double) (numSamples - 1), offset);
-    };
-
-    const auto startOf = [&pattern] (int i) { return pattern.notes[(size_t) i].startBeat; };
-    const auto endOf = [&pattern] (int i) { return pattern.endInPass (pattern.notes[(size_t) i]); };
-
     blockEvents.clear();
 
-    for (auto pass = firstPass; pass <= lastPass; ++pass)
+    if (arrangement.serial != quietSpansSerial)
     {
-        const auto passStart = (double) pass * loopLength;
+        quietSpans.fill ({});
+        quietSpansSerial = arrangement.serial;
+    }
 
-        const auto ends = notesInRange (pattern.endOrder, passStart, blockStartBeat, blockEnd, endOf);
-        for (auto k = ends.first; k < ends.second; ++k)
-        {
-            const auto i = pattern.endOrder[k];
-            blockEvents.push_back ({ offsetOf (passStart + endOf (i)), false, pattern.notes[(size_t) i].pitch, 0 });
-        }
+    for (size_t i = 0; i < arrangement.layers.size() && i < quietSpans.size(); ++i)
+    {
+        auto& quiet = quietSpans[i];
 
-        // No note starts at a negative host position, as in a count-in.
-        const auto starts =
-            notesInRange (pattern.startOrder, passStart, juce::jmax (blockStartBeat, 0.0), blockEnd, startOf);
-        for (auto k = starts.first; k < starts.second; ++k)
-        {
-            const auto& note = pattern.notes[(size_t) pattern.startOrder[k]];
-            blockEvents.push_back ({ offsetOf (passStart + note.startBeat), true, note.pitch, note.velocity });
-        }
+        if (blockStartBeat >= quiet.from && blockEnd <= quiet.until)
+            continue;
+
+        quiet = { blockEnd,
+                  collectEvents (arrangement.layers[i], blockStartBeat, blockEnd, beatsPerSample, numSamples) };
     }
 
     std::sort (blockEvents.begin(), blockEvents.end(),
@@ -157,46 +148,115 @@ void LumenoProcessor::renderPattern (const Pattern& pattern, double blockStartBe
     for (const auto& event : blockEvents)
     {
         const auto pitch = clampPitch (event.pitch);
+        auto& sounding = activeNotes[(size_t) event.channelIndex][(size_t) pitch];
 
         if (event.isNoteOn)
         {
-            if (activeNotes[(size_t) pitch])
-                sendNoteOff (midi, pitch, event.sampleOffset);
+            if (sounding)
+                sendNoteOff (midi, event.channelIndex, pitch, event.sampleOffset);
 
-            sendNoteOn (midi, pitch, clampVelocity (event.velocity), event.sampleOffset);
-            activeNotes[(size_t) pitch] = true;
+            sendNoteOn (midi, event.channelIndex, pitch, clampVelocity (event.velocity), event.sampleOffset);
+            sounding = true;
         }
-        else if (activeNotes[(size_t) pitch])
+        else if (sounding)
         {
-            sendNoteOff (midi, pitch, event.sampleOffset);
-            activeNotes[(size_t) pitch] = false;
+            sendNoteOff (midi, event.channelIndex, pitch, event.sampleOffset);
+            sounding = false;
         }
     }
+}
+
+/*  Adds the pattern's events in [blockStartBeat, blockEnd) and returns the earliest
+    beat at or after blockEnd at which a later block could find an event, capped at the
+    start of the next pass. A later block that starts at or after blockEnd and ends
+    before that cap renders from passes no earlier than floor (blockEnd / loop) - 1 and
+    no later than floor (blockEnd / loop) + 1. Those are searched here (the last one by
+    its earliest beat alone), with beats computed exactly as they are when events are
+    sent, so such a block finds no event before the returned beat. */
+double LumenoProcessor::collectEvents (const Pattern& pattern, double blockStartBeat, double blockEnd,
+                                       double beatsPerSample, int numSamples)
+{
+    const auto loopLength = pattern.loopLength();
+    const auto firstPass = (juce::int64) std::floor (blockStartBeat / loopLength) - 1;
+    const auto lastPass = (juce::int64) std::floor (blockEnd / loopLength);
+    const auto channelIndex = pattern.channel - 1;
+
+    const auto offsetOf = [&] (double beat)
+    {
+        const auto offset = std::floor ((beat - blockStartBeat) / beatsPerSample);
+        return (int) juce::jlimit (0.0, (double) (numSamples - 1), offset);
+    };
+
+    const auto nextPassStart = (double) (lastPass + 1) * loopLength;
+    auto next = nextPassStart;
+    const auto noteAfterwards = [&next] (const std::vector<double>& beats, size_t index, double passStart)
+    {
+        if (index < beats.size())
+            next = juce::jmin (next, passStart + beats[index]);
+    };
+
+    for (auto pass = firstPass; pass <= lastPass; ++pass)
+    {
+        const auto passStart = (double) pass * loopLength;
+
+        const auto ends = beatsInRange (pattern.sortedEnds, passStart, blockStartBeat, blockEnd);
+        for (auto k = ends.first; k < ends.second; ++k)
+        {
+            const auto& note = pattern.notes[(size_t) pattern.endOrder[k]];
+            blockEvents.push_back (
+                { offsetOf (passStart + pattern.sortedEnds[k]), false, channelIndex, note.pitch, 0 });
+        }
+
+        // No note starts at a negative host position, as in a count-in.
+        const auto starts = beatsInRange (pattern.sortedStarts, passStart, juce::jmax (blockStartBeat, 0.0), blockEnd);
+        for (auto k = starts.first; k < starts.second; ++k)
+        {
+            const auto& note = pattern.notes[(size_t) pattern.startOrder[k]];
+            blockEvents.push_back (
+                { offsetOf (passStart + note.startBeat), true, channelIndex, note.pitch, note.velocity });
+        }
+
+        noteAfterwards (pattern.sortedEnds, ends.second, passStart);
+        noteAfterwards (pattern.sortedStarts, starts.second, passStart);
+    }
+
+    noteAfterwards (pattern.sortedEnds, 0, nextPassStart);
+    noteAfterwards (pattern.sortedStarts, 0, nextPassStart);
+    return next;
 }
 
 void LumenoProcessor::allNotesOff (juce::MidiBuffer& midi)
 {
-    for (int pitch = 0; pitch < 128; ++pitch)
+    for (int channelIndex = 0; channelIndex < 16; ++channelIndex)
     {
-        if (activeNotes[(size_t) pitch])
-            sendNoteOff (midi, pitch, 0);
+        auto& sounding = activeNotes[(size_t) channelIndex];
 
-        activeNotes[(size_t) pitch] = false;
+        if (! channelsInUse[(size_t) channelIndex])
+            continue;
+
+        for (int pitch = 0; pitch < 128; ++pitch)
+        {
+            if (sounding[(size_t) pitch])
+                sendNoteOff (midi, channelIndex, pitch, 0);
+
+            sounding[(size_t) pitch] = false;
+        }
+
+        const juce::uint8 allNotesOffMessage[] { (juce::uint8) (0xb0 | channelIndex), 123, 0 };
+        midi.addEvent (allNotesOffMessage, 3, 0);
     }
 
-    const juce::uint8 allNotesOffMessage[] { (juce::uint8) (0xb0 | midiChannelOffset), 123, 0 };
-    midi.addEvent (allNotesOffMessage, 3, 0);
+    channelsInUse.fill (false);
 }
 
-void LumenoProcessor::sendNoteOn (juce::MidiBuffer& midi, int pitch, int velocity, int sampleOffset)
+void LumenoProcessor::sendNoteOn (juce::MidiBuffer& midi, int channelIndex, int pitch, int velocity, int sampleOffset)
 {
-    const juce::uint8 message[] { (juce::uint8) (0x90 | midiChannelOffset), (juce::uint8) pitch,
-                                  (juce::uint8) velocity };
+    const juce::uint8 message[] { (juce::uint8) (0x90 | channelIndex), (juce::uint8) pitch, (juce::uint8) velocity };
     midi.addEvent (message, 3, sampleOffset);
 }
 
-void LumenoProcessor::sendNoteOff (juce::MidiBuffer& midi, int pitch, int sampleOffset)
+void LumenoProcessor::sendNoteOff (juce::MidiBuffer& midi, int channelIndex, int pitch, int sampleOffset)
 {
-    const juce::uint8 message[] { (juce::uint8) (0x80 | midiChannelOffset), (juce::uint8) pitch, 0 };
+    const juce::uint8 message[] { (juce::uint8) (0x80 | channelIndex), (juce::uint8) pitch, 0 };
     midi.addEvent (message, 3, sampleOffset);
 }

@@ -1,6 +1,7 @@
 // The processor finds a block's events through per-pattern indices. This checks it
-// against the plain algorithm (every note of every pass examined, events sorted) on
-// random patterns, including notes no page would write, at random tempos and blocks.
+// against the plain algorithm (every note of every pass of every layer examined,
+// events sorted) on random patterns and stacks, including notes no page would write,
+// at random tempos and blocks.
 #include "ProcessorHarness.h"
 
 #include <gtest/gtest.h>
@@ -13,38 +14,43 @@ namespace
 class ReferenceRenderer
 {
 public:
-    std::vector<SentMessage> render (const LumenoProcessor::Pattern& pattern, double blockStart, double bpm,
+    std::vector<SentMessage> render (const LumenoProcessor::Arrangement& arrangement, double blockStart, double bpm,
                                      int numSamples, double sampleRate)
     {
         struct Event
         {
             int offset;
             bool isNoteOn;
+            int channel;
             int pitch;
             int velocity;
         };
 
         const auto beatsPerSample = bpm / 60.0 / sampleRate;
         const auto blockEnd = blockStart + numSamples * beatsPerSample;
-        const auto loopLength = std::max (pattern.lengthInBeats, 1.0);
         const auto offsetOf = [&] (double beat)
         { return (int) std::clamp (std::floor ((beat - blockStart) / beatsPerSample), 0.0, numSamples - 1.0); };
 
         std::vector<Event> events;
-        const auto firstPass = (long long) std::floor (blockStart / loopLength) - 1;
-        const auto lastPass = (long long) std::floor (blockEnd / loopLength);
-        for (auto k = firstPass; k <= lastPass; ++k)
+        for (const auto& pattern : arrangement.layers)
         {
-            const auto passStart = (double) k * loopLength;
-            for (const auto& note : pattern.notes)
+            const auto loopLength = std::max (pattern.lengthInBeats, 1.0);
+            const auto channel = pattern.channel - 1;
+            const auto firstPass = (long long) std::floor (blockStart / loopLength) - 1;
+            const auto lastPass = (long long) std::floor (blockEnd / loopLength);
+            for (auto k = firstPass; k <= lastPass; ++k)
             {
-                const auto end = passStart + std::min (loopLength, note.startBeat + note.durationBeats);
-                if (blockStart <= end && end < blockEnd)
-                    events.push_back ({ offsetOf (end), false, note.pitch, 0 });
+                const auto passStart = (double) k * loopLength;
+                for (const auto& note : pattern.notes)
+                {
+                    const auto end = passStart + std::min (loopLength, note.startBeat + note.durationBeats);
+                    if (blockStart <= end && end < blockEnd)
+                        events.push_back ({ offsetOf (end), false, channel, note.pitch, 0 });
 
-                const auto start = passStart + note.startBeat;
-                if (blockStart <= start && start < blockEnd && start >= 0.0)
-                    events.push_back ({ offsetOf (start), true, note.pitch, note.velocity });
+                    const auto start = passStart + note.startBeat;
+                    if (blockStart <= start && start < blockEnd && start >= 0.0)
+                        events.push_back ({ offsetOf (start), true, channel, note.pitch, note.velocity });
+                }
             }
         }
 
@@ -56,24 +62,25 @@ public:
         for (const auto& e : events)
         {
             const auto p = std::clamp (e.pitch, 0, 127);
+            auto& isSounding = sounding[(size_t) e.channel][(size_t) p];
             if (e.isNoteOn)
             {
-                if (sounding[(size_t) p])
-                    sent.push_back ({ e.offset, noteOff, p, 0 });
-                sent.push_back ({ e.offset, noteOn, p, std::clamp (e.velocity, 1, 127) });
-                sounding[(size_t) p] = true;
+                if (isSounding)
+                    sent.push_back ({ e.offset, noteOff | e.channel, p, 0 });
+                sent.push_back ({ e.offset, noteOn | e.channel, p, std::clamp (e.velocity, 1, 127) });
+                isSounding = true;
             }
-            else if (sounding[(size_t) p])
+            else if (isSounding)
             {
-                sent.push_back ({ e.offset, noteOff, p, 0 });
-                sounding[(size_t) p] = false;
+                sent.push_back ({ e.offset, noteOff | e.channel, p, 0 });
+                isSounding = false;
             }
         }
         return sent;
     }
 
 private:
-    std::array<bool, 128> sounding {};
+    std::array<std::array<bool, 128>, 16> sounding {};
 };
 
 /** Events equal in offset and kind may go out in any order; compare them as sets. */
@@ -86,7 +93,7 @@ std::vector<SentMessage> canonical (std::vector<SentMessage> messages)
     return messages;
 }
 
-juce::String randomDocument (std::mt19937& random)
+juce::String randomPattern (std::mt19937& random)
 {
     std::uniform_int_distribution<int> noteCount (1, 40), pitch (-3, 130), velocity (-5, 140), bars (-1, 16);
     std::uniform_real_distribution<double> start (-2.0, 70.0), duration (0.0, 20.0);
@@ -97,7 +104,31 @@ juce::String randomDocument (std::mt19937& random)
         notes << (notes.isEmpty() ? "" : ",") << "{\"p\":" << pitch (random) << ",\"s\":" << grid (start (random))
               << ",\"d\":" << grid (duration (random)) << ",\"v\":" << velocity (random) << "}";
 
-    return "{\"pattern\":{\"bars\":" + juce::String (bars (random)) + ",\"notes\":[" + notes + "]}}";
+    return "{\"bars\":" + juce::String (bars (random)) + ",\"notes\":[" + notes + "]}";
+}
+
+/** Half the documents hold a stack of 1 to 6 layers on random channels, some of them
+    shared, with random mute and solo. */
+juce::String randomDocument (std::mt19937& random)
+{
+    if (random() % 2 == 0)
+        return "{\"pattern\":" + randomPattern (random) + "}";
+
+    std::uniform_int_distribution<int> layerCount (1, 6), channel (0, 17);
+    juce::String layers;
+    for (int i = layerCount (random); i > 0; --i)
+        layers << (layers.isEmpty() ? "" : ",") << "{\"pattern\":" << randomPattern (random)
+               << ",\"channel\":" << channel (random) << ",\"muted\":" << (random() % 4 == 0 ? "true" : "false")
+               << ",\"solo\":" << (random() % 5 == 0 ? "true" : "false") << "}";
+
+    return "{\"pattern\":{\"bars\":4,\"notes\":[]},\"stack\":{\"layers\":[" + layers + "]}}";
+}
+
+/** The All Notes Off messages that start rendering, one per channel in use. */
+std::vector<SentMessage> withoutAllNotesOff (std::vector<SentMessage> sent)
+{
+    std::erase_if (sent, [] (const SentMessage& m) { return (m.status & 0xf0) == controlChange && m.data1 == 123; });
+    return sent;
 }
 
 TEST (ReferenceRender, IndexedRenderingSendsWhatThePlainAlgorithmSends)
@@ -110,7 +141,7 @@ TEST (ReferenceRender, IndexedRenderingSendsWhatThePlainAlgorithmSends)
         const auto blockSize = blockSizes[(size_t) trial % blockSizes.size()];
         ProcessorHarness h (44100.0, blockSize);
         h.processor.setUiState (randomDocument (random));
-        const auto pattern = h.processor.getPatternSnapshot();
+        const auto arrangement = h.processor.getArrangementSnapshot();
 
         const auto bpm = std::uniform_real_distribution<double> (40.0, 400.0) (random);
         h.playHead.bpm = bpm;
@@ -122,9 +153,9 @@ TEST (ReferenceRender, IndexedRenderingSendsWhatThePlainAlgorithmSends)
         {
             auto sent = h.runBlockAt (beat);
             if (block == 0)
-                sent.erase (sent.begin()); // the All Notes Off that starts rendering
+                sent = withoutAllNotesOff (sent);
 
-            const auto expected = reference.render (*pattern, beat, bpm, blockSize, 44100.0);
+            const auto expected = reference.render (*arrangement, beat, bpm, blockSize, 44100.0);
             ASSERT_EQ (canonical (sent), canonical (expected)) << "trial " << trial << ", block " << block;
         }
     }
