@@ -1,6 +1,7 @@
 // processBlock at 48 kHz, 512-sample blocks, 120 BPM, host playing: the floor with
-// MIDI out off (it only clears the buffers), a dense 16-bar pattern and a tiny one.
-// Prints nanoseconds per block and the dense pattern's cost relative to the floor.
+// MIDI out off (it only clears the buffers), a dense 16-bar pattern, a tiny one and a
+// stack of six dense layers. Prints nanoseconds per block and the dense cases' cost
+// relative to the floor.
 #include "ProcessorHarness.h"
 
 #include <benchmark/benchmark.h>
@@ -9,7 +10,7 @@
 
 namespace
 {
-juce::String patternDocument (int bars, int notesPerBar, bool midiOut)
+juce::String patternRecord (int bars, int notesPerBar)
 {
     juce::String notes;
     const auto count = bars * notesPerBar;
@@ -17,8 +18,22 @@ juce::String patternDocument (int bars, int notesPerBar, bool midiOut)
     for (int i = 0; i < count; ++i)
         notes << (i == 0 ? "" : ",") << "{\"p\":" << (36 + (i * 7) % 48) << ",\"s\":" << (i * step)
               << ",\"d\":" << (step * 0.8) << ",\"v\":" << (80 + i % 40) << "}";
-    return "{\"v\":1,\"pattern\":{\"bars\":" + juce::String (bars) + ",\"notes\":[" + notes +
-           "]},\"midiOut\":" + (midiOut ? "true" : "false") + "}";
+    return "{\"bars\":" + juce::String (bars) + ",\"notes\":[" + notes + "]}";
+}
+
+juce::String patternDocument (int bars, int notesPerBar, bool midiOut)
+{
+    return "{\"v\":1,\"pattern\":" + patternRecord (bars, notesPerBar) +
+           ",\"midiOut\":" + (midiOut ? "true" : "false") + "}";
+}
+
+juce::String stackDocument (int layerCount)
+{
+    juce::String layers;
+    for (int i = 0; i < layerCount; ++i)
+        layers << (i == 0 ? "" : ",") << "{\"pattern\":" << patternRecord (16, 16) << ",\"channel\":" << (i + 1)
+               << ",\"muted\":false,\"solo\":false}";
+    return "{\"v\":1,\"stack\":{\"layers\":[" + layers + "]},\"midiOut\":true}";
 }
 
 void runBlocks (benchmark::State& state, const juce::String& document)
@@ -40,10 +55,12 @@ void runBlocks (benchmark::State& state, const juce::String& document)
 void midiOutOff (benchmark::State& state) { runBlocks (state, patternDocument (16, 16, false)); }
 void sixteenBarsOf256Notes (benchmark::State& state) { runBlocks (state, patternDocument (16, 16, true)); }
 void twoNotes (benchmark::State& state) { runBlocks (state, patternDocument (1, 2, true)); }
+void sixLayersOf256Notes (benchmark::State& state) { runBlocks (state, stackDocument (6)); }
 
 BENCHMARK (midiOutOff);
 BENCHMARK (sixteenBarsOf256Notes);
 BENCHMARK (twoNotes);
+BENCHMARK (sixLayersOf256Notes);
 
 /** Keeps each benchmark's time per block so the ratio can be printed at the end. */
 class RecordingReporter : public benchmark::ConsoleReporter
@@ -68,8 +85,12 @@ int main (int argc, char** argv)
 
     const auto floor = reporter.nanosPerBlock["midiOutOff"];
     const auto dense = reporter.nanosPerBlock["sixteenBarsOf256Notes"];
+    const auto stack = reporter.nanosPerBlock["sixLayersOf256Notes"];
     if (floor > 0.0)
+    {
         std::printf ("\n256-note pattern / MIDI out off = %.2f (goal: at most 2.00)\n", dense / floor);
+        std::printf ("6 layers of 256 notes / MIDI out off = %.2f (goal: at most 3.00)\n", stack / floor);
+    }
 
     benchmark::Shutdown();
     return 0;
