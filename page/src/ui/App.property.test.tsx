@@ -71,5 +71,7 @@ describe("App on any stored document", () => {
       }),
       { numRuns: 60 },
     );
-  });
+    // Sixty full screens, stacks of up to six layers among them, on a machine shared
+    // with native builds: the default 5 s is not enough there.
+  }, 60_000);
 });

@@ -1,0 +1,212 @@
+import { readFileSync } from "node:fs";
+import { parseMidi, type MidiEvent } from "midi-file";
+import type { Page } from "playwright-core";
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import type { UiDocument } from "../src/state/document";
+import { loopNotes, stackBars } from "../src/state/stack";
+import {
+  artifact,
+  launchChromium,
+  pageUrl,
+  watch,
+  type Chromium,
+  type Watched,
+} from "./browser";
+
+// A stack made, switched, undone, reloaded and exported in the built page, and every
+// control's text measured at the editor's default size and at the narrow layout.
+
+let chromium: Chromium;
+let page: Page;
+let watched: Watched;
+
+const button = (name: string) =>
+  page.getByRole("button", { name, exact: true });
+const rows = () => page.locator(".layers > li");
+const pressed = (name: string) => button(name).getAttribute("aria-pressed");
+
+async function storedDocument(): Promise<UiDocument> {
+  // The page saves 150 ms after the last change.
+  await page.waitForTimeout(400);
+  const text = await page.evaluate(() =>
+    localStorage.getItem("lumeno_plugin_dev_state"),
+  );
+  return JSON.parse(text ?? "null") as UiDocument;
+}
+
+/**
+ * The controls whose text does not fit: each select and button is measured against a
+ * copy of itself that sizes to its content (a select sizes to its widest option), so a
+ * label cut short, like "Drop lea", shows as a copy wider than the control.
+ */
+function cutControls(): Promise<string[]> {
+  return page.evaluate(() => {
+    const cut: string[] = [];
+    const controls = document.querySelectorAll<HTMLElement>(
+      ".plugin select, .plugin button:not(.layer-pick)",
+    );
+    for (const control of controls) {
+      if (control.offsetParent === null) continue;
+      const copy = control.cloneNode(true) as HTMLElement;
+      copy.removeAttribute("id");
+      Object.assign(copy.style, {
+        position: "absolute",
+        visibility: "hidden",
+        width: "auto",
+        maxWidth: "none",
+        whiteSpace: "nowrap",
+      });
+      control.parentElement?.appendChild(copy);
+      const needed = copy.getBoundingClientRect().width;
+      copy.remove();
+      if (needed > control.getBoundingClientRect().width + 0.5)
+        cut.push(
+          control.getAttribute("aria-label") ?? control.textContent ?? "",
+        );
+    }
+    // A layer row's part label must show whole; its pattern name may end in an ellipsis.
+    for (const label of document.querySelectorAll(".layer-part"))
+      if (label.scrollWidth > label.clientWidth)
+        cut.push(label.textContent ?? "");
+    return cut;
+  });
+}
+
+beforeAll(async () => {
+  chromium = await launchChromium({ width: 820, height: 560 });
+  page = await chromium.context.newPage();
+  watched = watch(page);
+  await page.goto(pageUrl);
+  await page.waitForSelector("canvas.roll");
+});
+
+afterAll(async () => {
+  await chromium?.close();
+});
+
+describe("a stack in Chromium", () => {
+  it("adds three layers, mutes one, solos one, undoes the solo and keeps it all across a reload", async () => {
+    await button("Generate").click();
+    await page.selectOption("#addpart", "bass");
+    await button("+ Add part").click();
+    await page.selectOption("#addpart", "stabs");
+    await button("+ Add part").click();
+    expect(await rows().count()).toBe(3);
+    expect(await page.locator(".layers .layer-part").allInnerTexts()).toEqual([
+      "Drop lead",
+      "Rolling bass (16ths)",
+      "Chord stabs",
+    ]);
+
+    await button("Mute layer 2").click();
+    await page.keyboard.press("1");
+    await page.keyboard.press("s");
+    expect(await pressed("Solo layer 1")).toBe("true");
+    await button("Undo").click();
+    expect(await pressed("Solo layer 1")).toBe("false");
+    expect(await pressed("Mute layer 2")).toBe("true");
+
+    const before = await storedDocument();
+    expect(before.stack.selected).toBe(0);
+    await page.reload();
+    await page.waitForSelector("canvas.roll");
+    await expect.poll(() => rows().count()).toBe(3);
+    expect(await pressed("Mute layer 2")).toBe("true");
+    expect(await page.locator(".layer.sel .layer-part").innerText()).toBe(
+      "Drop lead",
+    );
+    expect(await page.locator(".meta b").innerText()).toBe(
+      before.stack.layers[0].pattern.name,
+    );
+    const after = await storedDocument();
+    expect(after.stack).toEqual(before.stack);
+    expect(after.pattern).toEqual(before.stack.layers[0].pattern);
+  });
+
+  it("previews the stack without an error", async () => {
+    await button("▶ Preview").click();
+    await page.waitForTimeout(300);
+    await button("■ Stop").click();
+    expect(watched.errors).toEqual([]);
+  });
+
+  it("saves the sounding layers as a format-1 file that midi-file reads back", async () => {
+    const { stack } = await storedDocument();
+    const [file] = await Promise.all([
+      page.waitForEvent("download"),
+      button("Save .mid…").click(),
+    ]);
+    const number = /#(\d{3})$/.exec(stack.layers[0].pattern.name)?.[1];
+    expect(file.suggestedFilename()).toBe(
+      `Lumeno_A_stack_#${number}_A_142bpm.mid`,
+    );
+    const midi = parseMidi(readFileSync(await file.path()));
+    expect(midi.header).toMatchObject({
+      format: 1,
+      numTracks: 3,
+      ticksPerBeat: 96,
+    });
+    const [conductor, ...tracks] = midi.tracks;
+    expect(conductor.map((e) => e.type)).toEqual([
+      "trackName",
+      "setTempo",
+      "timeSignature",
+      "endOfTrack",
+    ]);
+    expect(conductor[0]).toMatchObject({ text: `A stack #${number}` });
+    // Layer 2 is muted: the lead and the stabs sound, in layer order.
+    const sounding = [stack.layers[0], stack.layers[2]];
+    const bars = stackBars(sounding);
+    for (const [i, layer] of sounding.entries()) {
+      const track: MidiEvent[] = tracks[i];
+      expect(track[0]).toMatchObject({
+        type: "trackName",
+        text: layer.pattern.name,
+      });
+      const ons = track.filter((e) => e.type === "noteOn");
+      const notes = loopNotes(layer.pattern.notes, layer.pattern.bars, bars);
+      expect(ons.map((e) => ("noteNumber" in e ? e.noteNumber : -1))).toEqual(
+        notes.map((n) => n.p),
+      );
+      expect(
+        ons.every((e) => "channel" in e && e.channel === layer.channel - 1),
+      ).toBe(true);
+    }
+    for (const track of midi.tracks)
+      expect(track.reduce((sum, e) => sum + e.deltaTime, 0)).toBe(
+        bars * 4 * 96,
+      );
+  });
+
+  it.each([
+    [820, 560],
+    [860, 600],
+  ])(
+    "fits every control's text at %d × %d, with either engine",
+    async (width, height) => {
+      await page.setViewportSize({ width, height });
+      await page.selectOption("select#root", "2");
+      expect(
+        await page.getByRole("button", { name: "Apply to all layers" }).count(),
+      ).toBe(1);
+      expect(await cutControls()).toEqual([]);
+      await page.screenshot({ path: artifact(`stack-${width}x${height}.png`) });
+      await page.evaluate(() => {
+        const controls = document.querySelector(".controls") as HTMLElement;
+        controls.scrollTop = controls.scrollHeight;
+      });
+      await page.screenshot({
+        path: artifact(`stack-${width}x${height}-cards.png`),
+      });
+      await page.selectOption("#engine", "key");
+      expect(await cutControls()).toEqual([]);
+      await page.selectOption("#engine", "builtin");
+      await page.selectOption("select#root", "9");
+    },
+  );
+
+  it("logged no error", () => {
+    expect(watched.errors).toEqual([]);
+    expect(watched.requests.every((url) => url === pageUrl)).toBe(true);
+  });
+});
