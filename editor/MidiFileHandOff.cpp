@@ -29,6 +29,38 @@ bool holdsExactly (const juce::File& file, const juce::MemoryBlock& bytes)
     juce::MemoryBlock content;
     return file.loadFileAsData (content) && content == bytes;
 }
+
+// The framework's legal-name rule keeps at most 128 characters, and Linux and macOS
+// take at most 255 bytes of UTF-8 for a name. Staying well under the bytes leaves
+// room for the number prepareDragFile adds to a name that is taken ("Lead_12.mid").
+constexpr int longestNameInCharacters = 128;
+constexpr int longestNameInBytes = 240;
+
+juce::String withoutControlCharacters (const juce::String& text)
+{
+    juce::String kept;
+
+    for (auto c = text.getCharPointer(); ! c.isEmpty();)
+        if (const auto character = c.getAndAdvance(); character >= 0x20 && character != 0x7f)
+            kept << juce::String::charToString (character);
+
+    return kept;
+}
+
+/** Stem and extension, the stem cut from its end until the name fits both limits. */
+juce::String fittedName (juce::String stem, const juce::String& extension)
+{
+    const auto fits = [&extension] (const juce::String& s)
+    {
+        return s.length() + extension.length() <= longestNameInCharacters &&
+               s.getNumBytesAsUTF8() + extension.getNumBytesAsUTF8() <= (size_t) longestNameInBytes;
+    };
+
+    while (! fits (stem))
+        stem = stem.dropLastCharacters (1);
+
+    return stem.trimEnd() + extension;
+}
 } // namespace
 
 juce::MemoryBlock fromBase64 (const juce::var& value)
@@ -72,19 +104,20 @@ juce::MemoryBlock fromBase64 (const juce::var& value)
 
 juce::String safeFileName (const juce::String& proposedName)
 {
-    auto name = juce::File::createLegalFileName (proposedName.trim());
+    const auto legal = juce::File::createLegalFileName (withoutControlCharacters (proposedName)).trim();
+    const auto hasExtension = legal.endsWithIgnoreCase (".mid");
+    const auto extension = hasExtension ? legal.getLastCharacters (4) : juce::String (".mid");
+    auto stem = (hasExtension ? legal.dropLastCharacters (4) : legal).trim();
 
-    // A leading "~" would make juce::File read the name as a path from the home folder.
-    if (name.startsWithChar ('~'))
-        name = "_" + name.substring (1);
-
-    if (! name.endsWithIgnoreCase (".mid"))
-        name << ".mid";
-
-    if (name.length() < 5)
+    if (stem.isEmpty())
         return "Lumeno.mid";
 
-    return name;
+    // A leading "~" would make juce::File read the name as a path from the home
+    // folder; a leading "." hides the file, and "." or ".." alone are steps of a path.
+    if (stem.startsWithChar ('~') || stem.startsWithChar ('.'))
+        stem = "_" + stem.substring (1);
+
+    return fittedName (stem, extension);
 }
 
 juce::File getMidiFolder()
@@ -101,7 +134,9 @@ juce::File prepareDragFile (const juce::File& midiFolder, const juce::MemoryBloc
     if (bytes.isEmpty())
         return {};
 
-    if (bytes == lastDragBytes && lastDragFile.isNotEmpty() && juce::File (lastDragFile).existsAsFile())
+    // The file of the last drag is handed out again only while it still holds its
+    // bytes: the save dialog or another program may have replaced it since.
+    if (bytes == lastDragBytes && lastDragFile.isNotEmpty() && holdsExactly (juce::File (lastDragFile), bytes))
         return juce::File (lastDragFile);
 
     // A failure to create the folder is not examined: the write below fails then.

@@ -14,9 +14,13 @@
     not the text. Any thread. */
 juce::MemoryBlock fromBase64 (const juce::var& value);
 
-/** A file name the file system accepts and that ends with ".mid": blanks at both ends
-    removed, the characters the framework's legal-name rule forbids (slashes and colons
-    among them) removed, and "Lumeno.mid" when nothing is left before ".mid". Any thread. */
+/** A file name the file system accepts and that ends with ".mid" (an extension ".mid"
+    in any case is kept): control characters and the characters the framework's
+    legal-name rule forbids (slashes and colons among them) removed, blanks at both
+    ends and before the extension removed, a leading "~" or "." replaced by "_", and
+    the name cut to 128 characters and 240 bytes of UTF-8 before its extension.
+    "Lumeno.mid" when nothing is left before the extension. A name this gives back
+    gives itself again. Any thread. */
 juce::String safeFileName (const juce::String& proposedName);
 
 /** The folder "Lumeno" inside the user's Music folder, where dragged files are written
@@ -28,9 +32,10 @@ juce::File getMidiFolder();
     an empty File when there is nothing to drag (no bytes, or the write failed).
 
     The last drag (`lastDragFile`, `lastDragBytes`) is reused while its file still
-    exists; otherwise the file is `safeFileName (proposedName)` inside `midiFolder`,
-    created with its parents when missing. A file of that name holding other bytes is
-    left alone and a numbered name ("Name2.mid", "Name3.mid", ...) is written instead.
+    holds those bytes; otherwise the file is `safeFileName (proposedName)` inside
+    `midiFolder`, created with its parents when missing. A file of that name holding
+    other bytes is left alone and a numbered name ("Name2.mid", "Name3.mid", ...) is
+    written instead.
     The last drag is replaced only when a file was prepared. The returned file always
     lies directly inside `midiFolder`. Message thread (small synchronous file access).
 */

@@ -83,6 +83,28 @@ TEST_F (DragFile, OtherBytesUnderTheSameNameGetNumberedNames)
     EXPECT_EQ (lastDragFile, third.getFullPathName());
 }
 
+TEST_F (DragFile, AFileReplacedSinceTheLastDragIsNotHandedOutForTheOldBytes)
+{
+    // The save dialog, or any other program, may replace the file of the last drag.
+    const auto first = prepare (bytesOf ("one"), "Lead.mid");
+    writeChosenMidiFile (first, bytesOf ("two"));
+
+    const auto again = prepare (bytesOf ("one"), "Lead.mid");
+    EXPECT_EQ (contentOf (again), bytesOf ("one"));
+    EXPECT_EQ (contentOf (first), bytesOf ("two"));
+}
+
+TEST_F (DragFile, ANameOfManyBytesIsWrittenAndNumbered)
+{
+    const auto name = juce::String::repeatedString (juce::String::fromUTF8 ("\xc3\xa9"), 200);
+    const auto first = prepare (bytesOf ("one"), name);
+    const auto second = prepare (bytesOf ("two"), name);
+
+    EXPECT_EQ (contentOf (first), bytesOf ("one"));
+    EXPECT_EQ (contentOf (second), bytesOf ("two"));
+    EXPECT_NE (first, second);
+}
+
 TEST_F (DragFile, ANameEndingInADigitGetsAnUnderscoreBeforeItsNumber)
 {
     prepare (bytesOf ("one"), "Lead 142.mid");
