@@ -58,11 +58,12 @@ function cutControls(): Promise<string[]> {
       });
       control.parentElement?.appendChild(copy);
       const needed = copy.getBoundingClientRect().width;
+      const has = control.getBoundingClientRect().width;
       copy.remove();
-      if (needed > control.getBoundingClientRect().width + 0.5)
-        cut.push(
-          control.getAttribute("aria-label") ?? control.textContent ?? "",
-        );
+      if (needed > has + 0.5) {
+        const name = control.getAttribute("aria-label") ?? control.id;
+        cut.push(`${name || control.textContent}: ${needed} > ${has} px`);
+      }
     }
     // A layer row's part label must show whole; its pattern name may end in an ellipsis.
     for (const label of document.querySelectorAll(".layer-part"))
@@ -70,6 +71,77 @@ function cutControls(): Promise<string[]> {
         cut.push(label.textContent ?? "");
     return cut;
   });
+}
+
+// Model lists as the providers answer them, dated ids and a dated snapshot beside its
+// alias included.
+const anthropicModels = [
+  "claude-opus-4-1-20250805",
+  "claude-sonnet-4-5-20250929",
+  "claude-sonnet-4-20250514",
+  "claude-3-7-sonnet-20250219",
+  "claude-3-5-haiku-20241022",
+  "claude-3-opus-20240229",
+];
+const openAiModels = [
+  "gpt-4.1-mini-2025-04-14",
+  "gpt-4.1-mini",
+  "gpt-4o-mini-2024-07-18",
+  "gpt-4o-mini",
+  "chatgpt-4o-latest",
+  "o3-mini-2025-01-31",
+];
+
+/**
+ * Runs in the page before its script: a plug-in web view whose native functions keep the
+ * document in memory, report a stored key and list the given models, so the page shows
+ * its plug-in switches and AI menus.
+ */
+function pluginStandIn(models: Record<string, string[]>): void {
+  type Complete = (payload: { promiseId: number; result: unknown }) => void;
+  const handlers: Complete[] = [];
+  let stored = "";
+  const answers: Record<string, (...params: unknown[]) => unknown> = {
+    getUiState: () => stored,
+    setUiState: (text) => void (stored = String(text)),
+    getHostInfo: () => ({
+      bpm: 0,
+      playing: false,
+      version: "1.0.0",
+      format: "Standalone",
+      midiFolder: "",
+    }),
+    hasApiKey: () => true,
+    aiRequest: (provider) => ({
+      status: 200,
+      body: JSON.stringify({
+        data: models[String(provider)].map((id, i) => ({
+          id,
+          created: 100 - i,
+        })),
+      }),
+      error: "",
+    }),
+  };
+  (window as unknown as { __JUCE__: unknown }).__JUCE__ = {
+    backend: {
+      addEventListener(id: string, handler: Complete) {
+        if (id === "__juce__complete") handlers.push(handler);
+      },
+      emitEvent(
+        id: string,
+        payload: { name: string; params: unknown[]; resultId: number },
+      ) {
+        if (id !== "__juce__invoke") return;
+        const result = answers[payload.name]?.(...payload.params) ?? null;
+        setTimeout(() => {
+          for (const handler of handlers)
+            handler({ promiseId: payload.resultId, result });
+        }, 0);
+      },
+    },
+    initialisationData: { __juce__functions: Object.keys(answers) },
+  };
 }
 
 beforeAll(async () => {
@@ -202,6 +274,39 @@ describe("a stack in Chromium", () => {
       expect(await cutControls()).toEqual([]);
       await page.selectOption("#engine", "builtin");
       await page.selectOption("select#root", "9");
+    },
+  );
+
+  it.each([
+    [820, 560],
+    [860, 600],
+  ])(
+    "fits the plug-in's switches and the AI menus at %d × %d",
+    async (width, height) => {
+      const plugin = await chromium.context.newPage();
+      await plugin.setViewportSize({ width, height });
+      await plugin.addInitScript(pluginStandIn, {
+        anthropic: anthropicModels,
+        openai: openAiModels,
+      });
+      await plugin.goto(pageUrl);
+      await plugin.waitForSelector("#midiout");
+      const previous = page;
+      page = plugin;
+      try {
+        await plugin.selectOption("#engine", "key");
+        for (const provider of ["anthropic", "openai"]) {
+          await plugin.selectOption("#provider", provider);
+          await plugin.waitForSelector("#model:not([disabled])");
+          expect(await cutControls()).toEqual([]);
+        }
+        await plugin.screenshot({
+          path: artifact(`plugin-${width}x${height}.png`),
+        });
+      } finally {
+        page = previous;
+        await plugin.close();
+      }
     },
   );
 

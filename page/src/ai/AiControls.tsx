@@ -12,6 +12,7 @@ import {
   type AiAccount,
   type SetStatus,
 } from "./account";
+import { modelLabel } from "./models";
 import { aiProvider, aiProviders } from "./providers";
 
 /** What the main screen hands the AI controls. */
@@ -108,8 +109,8 @@ export function AiControls(props: AiControlsProps) {
               </option>
             ) : (
               models.map((id) => (
-                <option key={id} value={id}>
-                  {id}
+                <option key={id} value={id} title={id}>
+                  {modelLabel(id, models)}
                 </option>
               ))
             )}

@@ -56,6 +56,22 @@ export function openAiChatModels(listed: readonly ListedModel[]): string[] {
     .map(({ id }) => id);
 }
 
+const dateSuffix = /-(\d{8}|\d{4}-\d{2}-\d{2})$/;
+
+/**
+ * A model's menu label: its id without a trailing release date when no other listed
+ * model has the same id without one, so "claude-3-5-sonnet-20241022" reads
+ * "claude-3-5-sonnet" and fits the narrow menu. Ids that differ only in the date keep it.
+ */
+export function modelLabel(id: string, models: readonly string[]): string {
+  const base = id.replace(dateSuffix, "");
+  if (base === id) return id;
+  const twins = models.filter(
+    (other) => other !== id && other.replace(dateSuffix, "") === base,
+  );
+  return twins.length === 0 ? base : id;
+}
+
 /** The provider's preferred model when listed, else the first listed model, else "". */
 export function preferredOf(
   provider: ProviderId,
