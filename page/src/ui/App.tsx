@@ -25,7 +25,6 @@ import {
   addLayer,
   emptyStack,
   isSounding,
-  loopNotes,
   removeLayer,
   replaceLayer,
   selectLayer,
@@ -58,12 +57,14 @@ import {
   newProgression,
   newProgressionStatus,
   planInStack,
+  previewLayers,
   progressionAfter,
   regenerateLayers,
   stackExport,
   stackKey,
   stackKeyAction,
   stackParts,
+  underLayers,
 } from "./stackWorkflow";
 import { useHostInfo } from "./useHostInfo";
 import { useUiDocument } from "./useUiDocument";
@@ -176,26 +177,13 @@ export function App({
     () => stackExport(stack, settings.exportScope, bpm),
     [stack, settings.exportScope, bpm],
   );
-  const sounding = soundingIndices(stack);
-  const canPreview = sounding.some(
+  const canPreview = soundingIndices(stack).some(
     (i) => stack.layers[i].pattern.notes.length > 0,
   );
   const selectedBars = pattern?.bars ?? 0;
-  // The other sounding layers, drawn faintly under the edited one at its length.
   const under = useMemo(
-    () =>
-      stack.layers.length < 2
-        ? noLayers
-        : soundingIndices(stack)
-            .filter((i) => i !== stack.selected)
-            .map((i) => {
-              const other = stack.layers[i].pattern;
-              return {
-                notes: loopNotes(other.notes, other.bars, selectedBars),
-                rgb: layerColors[i % layerColors.length],
-              };
-            }),
-    [stack, selectedBars],
+    () => (stack.layers.length < 2 ? noLayers : underLayers(stack)),
+    [stack],
   );
 
   // Handlers that outlive a render (the AI's answer, the window's key handler) read
@@ -386,12 +374,6 @@ export function App({
     const current = stackRef.current;
     // The selected layer plays with the sound chosen in the sound bar, the others
     // with their parts' own; a muted selected layer plays no notes but keeps its length.
-    const others = soundingIndices(current)
-      .filter((i) => i !== current.selected)
-      .map((i) => {
-        const { notes, bars, part } = current.layers[i].pattern;
-        return { notes, bars, part };
-      });
     player.play(
       isSounding(current, current.selected) ? pattern.notes : noNotes,
       bpm,
@@ -399,7 +381,7 @@ export function App({
       pattern.part,
       settings.preview,
       beat,
-      others,
+      previewLayers(current),
     );
     setPreviewing(true);
   };

@@ -19,6 +19,9 @@ import {
   type LayerRecord,
   type StackRecord,
 } from "../state/stack";
+import type { PreviewLayer } from "./preview/PreviewPlayer";
+import type { RollLayer } from "./roll/draw";
+import { layerColors } from "./roll/layout";
 import {
   builtinPattern,
   finishPattern,
@@ -199,6 +202,36 @@ export function stackParts(layers: readonly LayerRecord[]): StackPart[] {
     part: pattern.part,
     name: pattern.name,
     notes: pattern.notes,
+  }));
+}
+
+/** The sounding layers other than the selected one, in layer order. */
+function otherSounding(stack: StackRecord): LayerRecord[] {
+  return soundingIndices(stack)
+    .filter((i) => i !== stack.selected)
+    .map((i) => stack.layers[i]);
+}
+
+/** The other sounding layers as the roll draws them under the selected one: in their colours, fitted to its length. */
+export function underLayers(stack: StackRecord): RollLayer[] {
+  const bars = selectedPattern(stack)?.bars ?? 0;
+  return soundingIndices(stack)
+    .filter((i) => i !== stack.selected)
+    .map((i) => {
+      const { notes, bars: own } = stack.layers[i].pattern;
+      return {
+        notes: loopNotes(notes, own, bars),
+        rgb: layerColors[i % layerColors.length],
+      };
+    });
+}
+
+/** The other sounding layers as the preview plays them along, each with its part's sound. */
+export function previewLayers(stack: StackRecord): PreviewLayer[] {
+  return otherSounding(stack).map(({ pattern }) => ({
+    notes: pattern.notes,
+    bars: pattern.bars,
+    part: pattern.part,
   }));
 }
 
