@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <random>
 #include <thread>
 
@@ -91,5 +93,225 @@ TEST (Concurrency, WritersAndStateSavesNeverTearThePatternTheAudioThreadSees)
 
     EXPECT_EQ (torn.load(), 0);
     EXPECT_EQ (mixedBlocks.load(), 0);
+}
+
+// A document whose every part a thread can read tells which one it is: the text, the
+// pitch of all its notes and its MIDI-out switch.
+struct KnownDocument
+{
+    int pitch;
+    bool midiOut;
+    juce::String text;
+};
+
+KnownDocument knownDocument (int pitch, bool midiOut, int noteCount)
+{
+    juce::String notes;
+    for (int i = 0; i < noteCount; ++i)
+        notes << (i == 0 ? "" : ",") << "{\"p\":" << pitch << ",\"s\":" << i * 0.25 << ",\"d\":0.125,\"v\":100}";
+
+    const auto bars = juce::jmax (1, noteCount / 16);
+    return { pitch, midiOut,
+             "{\"v\":1,\"pattern\":{\"bars\":" + juce::String (bars) + ",\"notes\":[" + notes +
+                 "]},\"midiOut\":" + (midiOut ? "true" : "false") + "}" };
+}
+
+const KnownDocument* findDocument (const std::vector<KnownDocument>& documents, const juce::String& text)
+{
+    const auto found =
+        std::find_if (documents.begin(), documents.end(), [&text] (const auto& d) { return d.text == text; });
+    return found == documents.end() ? nullptr : &*found;
+}
+
+juce::MemoryBlock savedState (LumenoProcessor& processor)
+{
+    juce::MemoryBlock block;
+    processor.getStateInformation (block);
+    return block;
+}
+
+juce::String uiTextOf (const juce::MemoryBlock& block)
+{
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+    return xml == nullptr ? juce::String ("<unreadable>") : xml->getStringAttribute ("ui");
+}
+
+// Once nobody writes any more, what the processor plays and the switch it obeys must
+// be those of the text it stores and saves.
+::testing::AssertionResult derivedStateAgrees (LumenoProcessor& processor, const std::vector<KnownDocument>& documents)
+{
+    const auto* stored = findDocument (documents, processor.getUiState());
+    if (stored == nullptr)
+        return ::testing::AssertionFailure() << "the stored text is none of the documents written";
+
+    const auto pattern = processor.getPatternSnapshot();
+    const auto pitch = pattern->notes.empty() ? -1 : pattern->notes.front().pitch;
+    if (pitch != stored->pitch || processor.isMidiOutEnabled() != stored->midiOut)
+        return ::testing::AssertionFailure() << "stored text of pitch " << stored->pitch << " plays pitch " << pitch
+                                             << " with MIDI out " << processor.isMidiOutEnabled();
+
+    return ::testing::AssertionSuccess();
+}
+
+// Every thread a host and the editor use at once, each on its own: the page's
+// setUiState, the host saving and restoring state, the editor's getHostInfo reads and
+// the audio thread's blocks. Each checks that it only ever sees whole documents and
+// values that were really set. The loops are bounded by counts of work done.
+TEST (Concurrency, EveryThreadOfAHostAtOnceSeesOnlyWholeDocuments)
+{
+    const std::vector<KnownDocument> documents { knownDocument (60, true, 64), knownDocument (72, false, 48) };
+    const std::array<double, 2> tempos { 120.0, 140.0 };
+
+    ProcessorHarness h (48000.0, 64);
+    h.processor.setUiState (documents[0].text);
+    const std::vector<juce::MemoryBlock> savedBlocks { savedState (h.processor), [&]
+                                                       {
+                                                           LumenoProcessor other;
+                                                           other.setUiState (documents[1].text);
+                                                           return savedState (other);
+                                                       }() };
+
+    std::atomic<bool> stop { false };
+    std::atomic<int> writes { 0 }, saves { 0 }, reads { 0 };
+    std::atomic<int> unknownTexts { 0 }, unknownTempos { 0 }, wrongVersions { 0 };
+    std::array<std::atomic<bool>, 2> sawTempo {}, sawMidiOut {};
+
+    std::thread page (
+        [&]
+        {
+            for (int i = 0; ! stop.load(); ++i)
+            {
+                h.processor.setUiState (documents[(size_t) (i % 2)].text);
+                writes.fetch_add (1);
+            }
+        });
+
+    std::thread hostState (
+        [&]
+        {
+            for (int i = 0; ! stop.load(); ++i)
+            {
+                const auto block = savedState (h.processor);
+                if (findDocument (documents, uiTextOf (block)) == nullptr)
+                    unknownTexts.fetch_add (1);
+
+                const auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+                if (xml == nullptr || xml->getStringAttribute ("version") != LumenoProcessor::versionString)
+                    wrongVersions.fetch_add (1);
+
+                const auto& restored = savedBlocks[(size_t) (i % 2)];
+                h.processor.setStateInformation (restored.getData(), (int) restored.getSize());
+                saves.fetch_add (1);
+            }
+        });
+
+    std::thread hostInfo (
+        [&]
+        {
+            while (! stop.load())
+            {
+                const auto bpm = h.processor.getTransportBpm();
+                const auto tempo = std::find (tempos.begin(), tempos.end(), bpm);
+                if (tempo != tempos.end())
+                    sawTempo[(size_t) (tempo - tempos.begin())].store (true);
+                else if (! juce::exactlyEqual (bpm, 0.0)) // no block has run yet
+                    unknownTempos.fetch_add (1);
+
+                [[maybe_unused]] const auto playing = h.processor.isTransportPlaying();
+                sawMidiOut[h.processor.isMidiOutEnabled() ? 1 : 0].store (true);
+
+                if (findDocument (documents, h.processor.getUiState()) == nullptr)
+                    unknownTexts.fetch_add (1);
+
+                reads.fetch_add (1);
+            }
+        });
+
+    // The audio thread: every block plays notes of one document only, at the tempo
+    // and play state it reports. It runs until every other thread has done plenty.
+    std::atomic<int> mixedBlocks { 0 };
+    const auto othersHaveWorked = [&]
+    {
+        return writes.load() >= 2000 && saves.load() >= 1000 && reads.load() >= 20000 && sawTempo[0].load() &&
+               sawTempo[1].load() && sawMidiOut[0].load() && sawMidiOut[1].load();
+    };
+
+    double beat = 0.0;
+    for (int block = 0; block < 20000 || ! othersHaveWorked(); ++block)
+    {
+        h.playHead.bpm = tempos[(size_t) (block % 2)];
+        h.playHead.playing = block % 7 != 0;
+
+        bool sawLow = false, sawHigh = false;
+        for (const auto& m : h.runBlockAt (beat))
+        {
+            if (m.status == noteOn)
+            {
+                sawLow |= m.data1 == 60;
+                sawHigh |= m.data1 == 72;
+            }
+        }
+        if (sawLow && sawHigh)
+            mixedBlocks.fetch_add (1);
+
+        beat += 64.0 / 24000.0 * 37.0; // move fast through the loop so blocks hit notes
+    }
+
+    stop.store (true);
+    page.join();
+    hostState.join();
+    hostInfo.join();
+
+    EXPECT_EQ (mixedBlocks.load(), 0);
+    EXPECT_EQ (unknownTexts.load(), 0);
+    EXPECT_EQ (unknownTempos.load(), 0);
+    EXPECT_EQ (wrongVersions.load(), 0);
+    EXPECT_TRUE (derivedStateAgrees (h.processor, documents));
+}
+
+// The page (setUiState) and the host (setStateInformation) write at the same moment,
+// again and again. Whichever document is stored last must also be the one that plays.
+TEST (Concurrency, TwoWritersAtOnceLeaveTextSwitchAndPatternAgreeing)
+{
+    // The page's document is long to read and the host's short, so in about half the
+    // rounds the host's text is stored last while the page's pattern is made last.
+    const std::vector<KnownDocument> documents { knownDocument (60, true, 1024), knownDocument (72, false, 8) };
+    LumenoProcessor source;
+    source.setUiState (documents[1].text);
+    const auto restoredBlock = savedState (source);
+
+    LumenoProcessor processor;
+    int disagreements = 0;
+
+    for (int round = 0; round < 100; ++round)
+    {
+        std::atomic<int> ready { 0 };
+        const auto startTogether = [&ready]
+        {
+            ready.fetch_add (1);
+            while (ready.load() < 2)
+                std::this_thread::yield();
+        };
+
+        std::thread page (
+            [&]
+            {
+                startTogether();
+                processor.setUiState (documents[0].text);
+            });
+        std::thread host (
+            [&]
+            {
+                startTogether();
+                processor.setStateInformation (restoredBlock.getData(), (int) restoredBlock.getSize());
+            });
+        page.join();
+        host.join();
+
+        if (! derivedStateAgrees (processor, documents))
+            ++disagreements;
+    }
+
+    EXPECT_EQ (disagreements, 0);
 }
 } // namespace
