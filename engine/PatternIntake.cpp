@@ -1,5 +1,7 @@
 #include "LumenoProcessor.h"
 
+#include "Swing.h"
+
 #include <algorithm>
 #include <numeric>
 
@@ -34,11 +36,11 @@ std::vector<int> orderedIndices (size_t count, const std::function<double (int)>
     return order;
 }
 
-/** A page pattern record as one layer on `channel`, with its rendering indices. */
-Pattern readPattern (const juce::var& patternValue, int channel)
+/** A page pattern record as one layer on `channel`, swung, with its rendering indices. */
+Pattern readPattern (const juce::var& patternValue, int channel, double swing)
 {
     Pattern pattern;
-    pattern.notes = readNotes (patternValue["notes"]);
+    pattern.notes = Swing::apply (readNotes (patternValue["notes"]), swing);
     const auto bars = (int) patternValue["bars"];
     pattern.lengthInBeats = bars > 0 ? bars * 4.0 : 16.0;
     pattern.channel = channel;
@@ -76,10 +78,11 @@ std::shared_ptr<const Arrangement> readArrangement (const juce::var& document, j
     auto arrangement = std::make_shared<Arrangement>();
     arrangement->serial = serial;
     const auto records = readLayerRecords (document);
+    const auto swing = Swing::readAmount (document);
 
     if (records.empty())
     {
-        arrangement->layers.push_back (readPattern (document["pattern"], 1));
+        arrangement->layers.push_back (readPattern (document["pattern"], 1, swing));
         return arrangement;
     }
 
@@ -88,7 +91,7 @@ std::shared_ptr<const Arrangement> readArrangement (const juce::var& document, j
     for (const auto& record : records)
         if (! (bool) record["muted"] && (! anySolo || (bool) record["solo"]))
             arrangement->layers.push_back (
-                readPattern (record["pattern"], juce::jlimit (1, 16, (int) record["channel"])));
+                readPattern (record["pattern"], juce::jlimit (1, 16, (int) record["channel"]), swing));
 
     return arrangement;
 }
