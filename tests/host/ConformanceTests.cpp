@@ -221,16 +221,23 @@ TEST_P (Conformance, SavesAndRestoresStateWhileAudioRuns)
     // 400 blocks of 64 samples span more than a beat, enough for each pattern to play
     // some of its notes between two swaps.
     constexpr int blocksBetweenSwaps = 400;
-    std::vector<int> swapBlocks; // blocks played when each restore had returned
+
+    struct Restore
+    {
+        int startedAt;  // blocks played when the restore began
+        int returnedAt; // and when it had returned
+    };
+    std::vector<Restore> restores;
 
     for (int swap = 0; swap < 20; ++swap)
     {
         const auto& document = documents[swap % 2];
+        const auto startedAt = blocksPlayed.load();
         restoreDocument (*plugin, format, document);
-        swapBlocks.push_back (blocksPlayed.load());
+        restores.push_back ({ startedAt, blocksPlayed.load() });
         EXPECT_TRUE (hostStateContains (*plugin, format, stateBlockHolding (document))) << "swap " << swap;
 
-        const auto target = swapBlocks.back() + blocksBetweenSwaps;
+        const auto target = restores.back().returnedAt + blocksBetweenSwaps;
         while (blocksPlayed.load() < target)
             std::this_thread::yield();
     }
@@ -239,7 +246,6 @@ TEST_P (Conformance, SavesAndRestoresStateWhileAudioRuns)
     audioThread.join();
     player.stop (64);
 
-    // A block that began after a restore had returned plays the restored pattern only.
     const auto pitchesOf = [] (const std::vector<DocumentNote>& notes)
     {
         std::set<int> pitches;
@@ -252,18 +258,24 @@ TEST_P (Conformance, SavesAndRestoresStateWhileAudioRuns)
     std::set<int> struck;
 
     for (const auto& message : player.output.noteMessages())
-    {
-        if (! message.isNoteOn())
-            continue;
+        if (message.isNoteOn())
+            struck.insert (message.data1);
 
-        struck.insert (message.data1);
-        const auto block = (int) (message.sample / 64);
-        const auto later = std::upper_bound (swapBlocks.begin(), swapBlocks.end(), block - 1);
-        if (later != swapBlocks.begin())
+    // A block that began after a restore had returned, and ended before the next one
+    // began, plays the restored pattern only.
+    for (size_t swap = 0; swap < restores.size(); ++swap)
+    {
+        const auto first = restores[swap].returnedAt + 1;
+        const auto last = swap + 1 < restores.size() ? restores[swap + 1].startedAt - 1 : blocksPlayed.load();
+
+        for (const auto& message : player.output.noteMessages())
         {
-            const auto swap = (int) (later - swapBlocks.begin()) - 1;
-            EXPECT_TRUE (pitches[swap % 2].contains (message.data1))
-                << "note " << (int) message.data1 << " in block " << block << " after restore " << swap;
+            const auto block = (int) (message.sample / 64);
+            if (message.isNoteOn() && block >= first && block <= last)
+            {
+                EXPECT_TRUE (pitches[swap % 2].contains (message.data1))
+                    << "note " << (int) message.data1 << " in block " << block << " after restore " << swap;
+            }
         }
     }
 

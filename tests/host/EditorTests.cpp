@@ -6,28 +6,10 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
-
 namespace host
 {
 namespace
 {
-/** True when at least one pixel in a hundred differs from the area's most common colour.
-    An editor whose web view did not start shows one flat colour: its own background,
-    or a blank web view. */
-bool showsDrawnContent (const std::vector<std::uint32_t>& pixels)
-{
-    std::map<std::uint32_t, size_t> counts;
-    for (const auto pixel : pixels)
-        ++counts[pixel];
-
-    size_t mostCommon = 0;
-    for (const auto& [colour, count] : counts)
-        mostCommon = std::max (mostCommon, count);
-
-    return ! pixels.empty() && (pixels.size() - mostCommon) * 100 >= pixels.size();
-}
-
 /** A host's plug-in window: the plug-in's editor in a desktop window of its own. */
 class EditorWindow
 {
@@ -56,7 +38,7 @@ public:
     bool showsPage() const
     {
         const auto area = editor->getScreenBounds();
-        return showsDrawnContent (readScreenPixels (area.getX(), area.getY(), area.getWidth(), area.getHeight()));
+        return showsDrawnContent (area.getX(), area.getY(), area.getWidth(), area.getHeight());
     }
 
 private:

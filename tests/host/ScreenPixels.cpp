@@ -4,6 +4,9 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <algorithm>
+#include <map>
+
 std::vector<std::uint32_t> readScreenPixels (int x, int y, int width, int height)
 {
     std::vector<std::uint32_t> pixels;
@@ -34,4 +37,19 @@ std::vector<std::uint32_t> readScreenPixels (int x, int y, int width, int height
 
     XCloseDisplay (display);
     return pixels;
+}
+
+bool showsDrawnContent (int x, int y, int width, int height)
+{
+    const auto pixels = readScreenPixels (x, y, width, height);
+
+    std::map<std::uint32_t, size_t> counts;
+    for (const auto pixel : pixels)
+        ++counts[pixel];
+
+    size_t mostCommon = 0;
+    for (const auto& [colour, count] : counts)
+        mostCommon = std::max (mostCommon, count);
+
+    return ! pixels.empty() && (pixels.size() - mostCommon) * 100 >= pixels.size();
 }
