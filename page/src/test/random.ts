@@ -1,16 +1,7 @@
 import type { Random } from "../music/random";
 
-/** A small seeded PRNG (mulberry32) so that sweeps over many patterns are repeatable. */
-export function mulberry32(seed: number): Random {
-  let a = seed >>> 0;
-  return () => {
-    a = (a + 0x6d2b79f5) >>> 0;
-    let t = a;
-    t = Math.imul(t ^ (t >>> 15), t | 1);
-    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-  };
-}
+// Tests and benchmarks draw from the same seeded source as the page's own seeds.
+export { mulberry32 } from "../music/seed";
 
 /** A source that returns the given values in order and fails loudly when a test draws more than it scripted. */
 export function scripted(
