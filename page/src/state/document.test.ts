@@ -1,6 +1,7 @@
 import fc from "fast-check";
 import { describe, expect, it } from "vitest";
 import { cleanNotes } from "../music/cleanNotes";
+import { isSeed } from "../music/seed";
 import { storedText } from "../test/documents";
 import {
   clampUnit,
@@ -75,6 +76,11 @@ describe("parseUiState", () => {
     ["followHost", false, false],
     ["followHost", "no", "no"],
     ["snap", 0, 0],
+    ["swing", 0.35, 0.35],
+    ["swing", 1.5, 1],
+    ["swing", -0.2, 0],
+    ["swing", "0.5", 0],
+    ["swing", null, 0],
   ])("loads %s stored as %j as %j", (member, stored, loaded) => {
     expect(settingsOf(doc({ [member]: stored }))[member]).toEqual(loaded);
   });
@@ -174,6 +180,26 @@ describe("parseUiState", () => {
       { name: "x", ...aMinorLead, notes: [] },
     ],
     [
+      "a pattern with its seed",
+      { name: "x", seed: 4294967295, notes: [] },
+      { name: "x", seed: 4294967295, ...aMinorLead, notes: [] },
+    ],
+    [
+      "an AI pattern",
+      { name: "x", ai: true, notes: [] },
+      { name: "x", ai: true, ...aMinorLead, notes: [] },
+    ],
+    [
+      "a seed out of range and an AI mark that is not true, without them",
+      { name: "x", seed: 4294967296, ai: "yes", notes: [] },
+      { name: "x", ...aMinorLead, notes: [] },
+    ],
+    [
+      "a seed that is not whole, without it",
+      { name: "x", seed: 1.5, notes: [] },
+      { name: "x", ...aMinorLead, notes: [] },
+    ],
+    [
       "a name that is not a text as root and part",
       { name: { a: 1 }, root: 0, part: "acid", notes: [] },
       { name: "C acid", ...aMinorLead, root: 0, part: "acid", notes: [] },
@@ -264,7 +290,11 @@ describe("parseUiState on any stored text", () => {
             cleanNotes(layer.pattern.notes, layer.pattern.bars * 4),
           ).toEqual(layer.pattern.notes);
           expect(layer.channel >= 1 && layer.channel <= 16).toBe(true);
+          const { seed, ai } = layer.pattern;
+          expect(seed === undefined || isSeed(seed)).toBe(true);
+          expect(ai === undefined || ai === true).toBe(true);
         }
+        expect(settings.swing >= 0 && settings.swing <= 1).toBe(true);
         const saved = serializeUiState(settings, pattern, midiOut, stack);
         expect(parseUiState(saved)).toEqual(document);
       }),

@@ -2,6 +2,7 @@ import { cleanNotes } from "../music/cleanNotes";
 import { noteNames, wrap, type Note } from "../music/notes";
 import { isBarChoice, isPartId, type PartId } from "../music/parts";
 import { isScaleId, type ScaleId } from "../music/scales";
+import { isSeed } from "../music/seed";
 import { isSoundId, type SoundId } from "../music/sounds";
 import { isKeepMode, type KeepMode } from "../music/variation";
 import type { Progression } from "../music/progressions";
@@ -49,15 +50,23 @@ export interface Settings {
   preview: PreviewSettings;
   lock: KeepMode;
   exportScope: ExportScope;
+  /** Swing, 0 to 1: how far off-sixteenths are played late (see music/swing.ts). */
+  swing: number;
 }
 
-/** A pattern as shown and stored: its notes have passed cleanNotes when made. */
+/**
+ * A pattern as shown and stored: its notes have passed cleanNotes when made. A built-in
+ * pattern carries the seed it was drawn from, an AI pattern `ai: true` instead; patterns
+ * stored before seeds existed carry neither.
+ */
 export interface PatternRecord {
   name: string;
   bars: number;
   root: number;
   scale: ScaleId;
   part: PartId;
+  seed?: number;
+  ai?: true;
   notes: Note[];
 }
 
@@ -100,6 +109,7 @@ export const defaultSettings: Readonly<Settings> = {
   preview: defaultPreview,
   lock: "none",
   exportScope: "stack",
+  swing: 0,
 };
 
 /** The longest idea text kept, in UTF-16 code units. */
@@ -156,6 +166,7 @@ function normalizeSettings(stored: unknown): Settings {
     : { ...defaultPreview };
   s.lock = isKeepMode(s.lock) ? s.lock : defaultSettings.lock;
   s.exportScope = s.exportScope === "part" ? "part" : "stack";
+  s.swing = clampUnit(s.swing, defaultSettings.swing);
   // followHost and snap are taken over as stored: the controls treat any value as a checkbox state.
   return s as unknown as Settings;
 }
@@ -170,7 +181,8 @@ function isRoot(value: unknown): value is number {
  * A stored pattern made as sound as a freshly made one: length, key and part validated
  * like the settings, non-objects dropped from the note list and the rest cleaned for the
  * pattern's length. A name that is not a text becomes root and part, as in "A lead".
- * Other members are kept as stored. Null when the value has no note list.
+ * A `seed` that is not a whole number 0..2^32 − 1 and an `ai` other than true are
+ * dropped. Other members are kept as stored. Null when the value has no note list.
  */
 export function normalizePattern(value: unknown): PatternRecord | null {
   if (!isRecord(value) || !Array.isArray(value.notes)) return null;
@@ -180,7 +192,7 @@ export function normalizePattern(value: unknown): PatternRecord | null {
   const root = isRoot(value.root) ? value.root : defaultSettings.root;
   const part = isPartId(value.part) ? value.part : defaultSettings.part;
   const notes: readonly unknown[] = value.notes;
-  return {
+  const pattern: Members = {
     ...value,
     name:
       typeof value.name === "string"
@@ -192,6 +204,11 @@ export function normalizePattern(value: unknown): PatternRecord | null {
     part,
     notes: cleanNotes(notes.filter(isRecord), bars * 4),
   };
+  // A damaged seed or AI mark would be shown and copied as it is; without one the
+  // pattern plays on as a pattern of unknown origin. The record is our own copy.
+  if (!isSeed(pattern.seed)) delete pattern.seed;
+  if (pattern.ai !== true) delete pattern.ai;
+  return pattern as unknown as PatternRecord;
 }
 
 /** Four whole scale degrees, each brought into 0..6; null for anything else. */

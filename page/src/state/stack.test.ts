@@ -17,6 +17,7 @@ import {
   stackBars,
   stackName,
   stackOf,
+  swingStack,
   toggleMute,
   toggleSolo,
   type StackRecord,
@@ -197,5 +198,34 @@ describe("replaceLayer", () => {
   it("ignores an index outside the stack", () => {
     const stack = stackWith("a");
     expect(replaceLayer(stack, 3, pattern("x"))).toBe(stack);
+  });
+});
+
+describe("swingStack", () => {
+  it("swings every layer alike and leaves the stack it was given straight", () => {
+    const offbeat = [
+      { p: 57, s: 0, d: 0.25, v: 100 },
+      { p: 57, s: 0.25, d: 0.25, v: 100 },
+    ];
+    const stack = addLayer(
+      stackOf(pattern("a", { notes: offbeat })),
+      pattern("b", { bars: 2, notes: offbeat }),
+    );
+    const swung = swingStack(stack, 1);
+    for (const layer of swung.layers)
+      expect(layer.pattern.notes).toEqual([
+        { p: 57, s: 0, d: 0.25, v: 100 },
+        { p: 57, s: 1 / 3, d: 0.25 - 1 / 12, v: 100 },
+      ]);
+    expect(swung.layers.map((l) => [l.channel, l.pattern.bars])).toEqual([
+      [1, 4],
+      [2, 2],
+    ]);
+    expect(stack.layers[1].pattern.notes).toEqual(offbeat);
+  });
+
+  it.each([0, -1, NaN])("gives the very stack at swing %d", (swing) => {
+    const stack = stackWith("a", "b");
+    expect(swingStack(stack, swing)).toBe(stack);
   });
 });

@@ -1,6 +1,7 @@
 import { fitProgression } from "../music/chords";
 import type { Note } from "../music/notes";
 import { minorProgressions, type Progression } from "../music/progressions";
+import { swingNotes } from "../music/swing";
 import type { PatternRecord } from "./document";
 
 // The stack: parts made to play together over one progression, each on its own MIDI
@@ -188,6 +189,25 @@ export function stackBars(
   layers: readonly { pattern: PatternRecord }[],
 ): number {
   return Math.max(0, ...layers.map((layer) => layer.pattern.bars));
+}
+
+/**
+ * The stack as it sounds with `swing` (0 to 1): every layer's notes swung alike, as the
+ * roll shows them, the preview plays them and the files hold them. Swing 0 gives the
+ * very stack. The stack itself stays straight; only this copy is swung.
+ */
+export function swingStack(stack: StackRecord, swing: number): StackRecord {
+  if (!(swing > 0)) return stack;
+  return {
+    ...stack,
+    layers: stack.layers.map((layer) => ({
+      ...layer,
+      pattern: {
+        ...layer.pattern,
+        notes: swingNotes(layer.pattern.notes, swing),
+      },
+    })),
+  };
 }
 
 /**

@@ -39,6 +39,8 @@ export const storedPattern = fc.record(
     root: mostly(fc.integer({ min: -2, max: 13 })),
     scale: mostly(fc.constantFrom(...scaleIds, "dorian")),
     part: mostly(fc.constantFrom(...partIds, "pad")),
+    seed: mostly(fc.oneof(fc.nat(), fc.constant(4294967295), jsonNumber)),
+    ai: mostly(fc.constant(true)),
     notes: mostly(fc.array(storedNote, { maxLength: 40 })),
   },
   { requiredKeys: ["notes"] },
@@ -73,6 +75,7 @@ export const storedSettings = fc.record(
     ),
     lock: mostly(fc.constantFrom(...keepModes)),
     exportScope: mostly(fc.constantFrom("stack", "part")),
+    swing: mostly(jsonNumber),
   },
   { requiredKeys: [] },
 );
