@@ -244,6 +244,11 @@ describe("saving a key and generating", () => {
     expect(status().className).toBe("status");
     expect(button("Generate").disabled).toBe(false);
     expect(patternName()).toBe("Night Drive");
+    // An AI pattern has no seed to show, and the Seed field has nothing to say to the AI.
+    const meta = window.document.querySelector(".meta");
+    expect(meta?.querySelector(".seed")).toBeNull();
+    expect(meta?.textContent).toContain("AI");
+    expect(screen.getByLabelText("Seed")).toHaveProperty("disabled", true);
 
     const document = await savedDocument();
     const parsed = JSON.parse(document) as UiDocument;
@@ -252,6 +257,8 @@ describe("saving a key and generating", () => {
       { p: 69, s: 0, d: 0.5, v: 110 },
       { p: 69, s: 1, d: 0.5, v: 100 },
     ]);
+    expect(parsed.pattern?.ai).toBe(true);
+    expect(parsed.pattern?.seed).toBeUndefined();
     for (const text of [
       document,
       JSON.stringify(localStorage),

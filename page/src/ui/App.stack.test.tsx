@@ -17,6 +17,9 @@ import { canvasCalls } from "../test/jsdomSetup";
 import { browserHost, fakeBridge, fakePlayer } from "../test/fakeScreen";
 import { mulberry32 } from "../test/random";
 import { App } from "./App";
+import { swingStack } from "../state/stack";
+import { previewLayers, stackExport } from "./stackWorkflow";
+import { builtinPattern, finishPattern, type GenerationPlan } from "./workflow";
 
 // The main screen's stack: adding, selecting, routing, muting, soloing and removing
 // layers, new chords, the key offer, the keyboard, the preview, the roll and the files.
@@ -299,6 +302,64 @@ describe("chords and key", () => {
   });
 });
 
+describe("seeds in a stack", () => {
+  const typeSeed = (text: string) =>
+    fireEvent.change(screen.getByLabelText("Seed"), {
+      target: { value: text },
+    });
+
+  it("remakes every layer on New progression so that its seed and the progression replay it", async () => {
+    await threeLayers();
+    click("New progression");
+    const { stack } = await saved();
+    for (const { pattern } of stack.layers) {
+      const plan: GenerationPlan = {
+        variation: false,
+        keepSource: null,
+        lock: "none",
+        request: {
+          part: pattern.part,
+          root: pattern.root,
+          scale: pattern.scale,
+          bars: pattern.bars,
+          bpm: 142,
+          idea: "",
+          snap: true,
+          progression: stack.progression,
+        },
+      };
+      expect(pattern.seed).toBeDefined();
+      expect(pattern).toEqual(
+        finishPattern(plan, builtinPattern(plan, null, pattern.seed ?? -1)),
+      );
+    }
+  });
+
+  it("makes the same new progression and layers from the same typed seed", async () => {
+    await threeLayers();
+    typeSeed("9");
+    click("New progression");
+    const first = (await saved()).stack;
+    click("Undo");
+    click("New progression");
+    expect((await saved()).stack).toEqual(first);
+  });
+
+  it.each(["+ Add part", "New progression"])(
+    "answers %s with the seed error for a bad entry, changing nothing",
+    async (action) => {
+      await threeLayers();
+      const before = (await saved()).stack;
+      typeSeed("4294967296");
+      click(action);
+      expect(screen.getByRole("status").textContent).toBe(
+        "Seed must be a whole number from 0 to 4294967295.",
+      );
+      expect((await saved()).stack).toEqual(before);
+    },
+  );
+});
+
 describe("files of a stack", () => {
   it("saves the sounding layers as a format-1 file named after the stack", async () => {
     await threeLayers();
@@ -347,6 +408,26 @@ describe("files of a stack", () => {
     click("Solo layer 2");
     click("Save .mid…");
     expect(bridge.saveMidi.mock.calls[1][0]).toEqual(today(1));
+  });
+
+  it("swings every layer alike in the file and the preview", async () => {
+    await threeLayers();
+    const knob = screen.getByRole("slider", { name: "Swing" });
+    fireEvent.keyDown(knob, { key: "ArrowUp" });
+    fireEvent.keyDown(knob, { key: "ArrowUp" });
+    const { stack, settings } = await saved();
+    expect(settings.swing).toBeCloseTo(0.1, 9);
+    const heard = swingStack(stack, settings.swing);
+    click("Save .mid…");
+    expect(bridge.saveMidi.mock.calls[0][0]).toEqual(
+      stackExport(heard, "stack", 142)?.bytes,
+    );
+    expect(bridge.saveMidi.mock.calls[0][0]).not.toEqual(
+      stackExport(stack, "stack", 142)?.bytes,
+    );
+    click("▶ Preview");
+    expect(player.play.mock.calls[0][0]).toEqual(heard.layers[2].pattern.notes);
+    expect(player.play.mock.calls[0][6]).toEqual(previewLayers(heard));
   });
 
   it("shows the toggle only for a stack of two or more", async () => {

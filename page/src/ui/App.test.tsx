@@ -17,10 +17,19 @@ import {
   type PatternRecord,
   type UiDocument,
 } from "../state/document";
+import { writeMidiFile } from "../midi/writeMidiFile";
+import { deriveSeed } from "../music/seed";
+import { swingNotes } from "../music/swing";
 import { canvasCalls } from "../test/jsdomSetup";
 import { browserHost, fakeBridge, fakePlayer } from "../test/fakeScreen";
 import { mulberry32 } from "../test/random";
 import { App } from "./App";
+import {
+  builtinPattern,
+  finishPattern,
+  planGeneration,
+  type GenerationPlan,
+} from "./workflow";
 
 const flush = () => act(async () => {});
 const wait = (ms: number) => act(async () => void vi.advanceTimersByTime(ms));
@@ -138,6 +147,7 @@ describe("the first start", () => {
       ["Scale", "scale"],
       ["When generating, keep", "lock"],
       ["BPM", "bpm"],
+      ["Seed", "seed"],
       ["Force notes into the key", "snap"],
       ["Engine", "engine"],
     ]) {
@@ -629,5 +639,171 @@ describe("the preview", () => {
     expect(player.playing).toBe(false);
     const preview = button("▶ Preview");
     expect(preview).toHaveProperty("disabled", true);
+  });
+});
+
+describe("seeds", () => {
+  const typeSeed = (text: string) =>
+    fireEvent.change(screen.getByLabelText("Seed"), {
+      target: { value: text },
+    });
+  const seedButton = () => document.querySelector(".meta .seed");
+
+  it("makes the same pattern from a typed seed every time, and shows the seed", async () => {
+    await mount();
+    typeSeed("1234567890");
+    fireEvent.click(button("Generate"));
+    expect(seedButton()?.textContent).toBe("seed 1234567890");
+    const first = (await saved()).pattern;
+    const plan = planGeneration(defaultSettings, null, false, 142);
+    const expected = finishPattern(
+      plan as GenerationPlan,
+      builtinPattern(plan as GenerationPlan, null, 1234567890),
+    );
+    expect(first).toEqual(expected);
+    fireEvent.click(button("Generate"));
+    expect((await saved()).pattern).toEqual(expected);
+    expect(button("Undo")).toHaveProperty("disabled", false);
+  });
+
+  it("draws a new seed for each Generate while the field is empty", async () => {
+    await mount();
+    expect(
+      (screen.getByLabelText("Seed") as HTMLInputElement).placeholder,
+    ).toBe("random");
+    fireEvent.click(button("Generate"));
+    const first = (await saved()).pattern?.seed;
+    fireEvent.click(button("Generate"));
+    const second = (await saved()).pattern?.seed;
+    expect(first).not.toBe(second);
+    expect(seedButton()?.textContent).toBe(`seed ${second}`);
+  });
+
+  it.each(["-1", "1.5", "4294967296", "12ab"])(
+    "answers the seed %j with an error and makes nothing",
+    async (text) => {
+      await mount();
+      typeSeed(text);
+      fireEvent.click(button("Generate"));
+      expect(status().textContent).toBe(
+        "Seed must be a whole number from 0 to 4294967295.",
+      );
+      expect(status().className).toBe("status err");
+      expect(patternName()).toBe("–");
+      expect(button("Undo")).toHaveProperty("disabled", true);
+    },
+  );
+
+  it("gives a variation the seed derived from its source's, whatever the field says", async () => {
+    await mount();
+    typeSeed("77");
+    fireEvent.click(button("Generate"));
+    typeSeed("not a seed");
+    fireEvent.click(button("Variation"));
+    expect(status().className).toBe("status");
+    expect((await saved()).pattern?.seed).toBe(deriveSeed(77, 2));
+    fireEvent.click(button("Variation"));
+    expect((await saved()).pattern?.seed).toBe(
+      deriveSeed(deriveSeed(77, 2), 3),
+    );
+  });
+
+  it("copies the seed when its button is pressed", async () => {
+    const writeText = vi.fn(async (_text: string) => undefined);
+    vi.stubGlobal("navigator", { ...navigator, clipboard: { writeText } });
+    try {
+      await mount();
+      typeSeed("4294967295");
+      fireEvent.click(button("Generate"));
+      fireEvent.click(button("seed 4294967295"));
+      await flush();
+      expect(writeText).toHaveBeenCalledWith("4294967295");
+      expect(status().textContent).toBe("Seed 4294967295 copied.");
+    } finally {
+      vi.unstubAllGlobals();
+    }
+  });
+
+  it.each<[string, Partial<PatternRecord>, string | null, boolean]>([
+    ["a seed", { seed: 5 }, "seed 5", false],
+    ["an AI mark", { ai: true }, null, true],
+    ["neither (stored before seeds)", {}, null, false],
+  ])("shows a stored pattern with %s as such", async (_, over, shown, ai) => {
+    await mount({ stored: storedPattern(over) });
+    expect(seedButton()?.textContent ?? null).toBe(shown);
+    expect(
+      [...meta().querySelectorAll("span")].some(
+        (span) => span.textContent === "AI",
+      ),
+    ).toBe(ai);
+  });
+});
+
+describe("swing", () => {
+  const offbeat = [
+    { p: 57, s: 0, d: 0.25, v: 100 },
+    { p: 60, s: 0.25, d: 0.25, v: 100 },
+  ];
+  const swungDocument = (swing: number) => {
+    const stored = JSON.parse(storedPattern({ notes: offbeat }));
+    stored.settings.swing = swing;
+    stored.settings.followHost = false;
+    return JSON.stringify(stored);
+  };
+
+  it("plays, saves and drags the swung notes while the document keeps them straight", async () => {
+    await mount({ stored: swungDocument(0.5) });
+    const swung = swingNotes(offbeat, 0.5);
+    fireEvent.click(button("▶ Preview"));
+    expect(player.play.mock.calls[0][0]).toEqual(swung);
+    fireEvent.click(button("Save .mid…"));
+    expect(bridge.saveMidi.mock.calls[0][0]).toEqual(
+      writeMidiFile(swung, { bpm: 142, bars: 4, name: "X v0" }),
+    );
+    const { pattern, settings } = await saved();
+    expect(pattern?.notes).toEqual(offbeat);
+    expect(settings.swing).toBe(0.5);
+  });
+
+  it("draws the swung notes in the roll", async () => {
+    vi.spyOn(HTMLCanvasElement.prototype, "clientWidth", "get").mockReturnValue(
+      600,
+    );
+    vi.spyOn(
+      HTMLCanvasElement.prototype,
+      "clientHeight",
+      "get",
+    ).mockReturnValue(300);
+    const noteXs = () =>
+      canvasCalls
+        .filter((call) => call.method === "strokeRect")
+        .map((call) => call.args[0] as number);
+    try {
+      await mount({ stored: swungDocument(0) });
+      const straight = noteXs().slice(-2);
+      cleanup();
+      canvasCalls.length = 0;
+      await mount({ stored: swungDocument(1) });
+      const swung = noteXs().slice(-2);
+      expect(swung[0]).toBe(straight[0]);
+      expect(swung[1]).toBeGreaterThan(straight[1]);
+    } finally {
+      vi.restoreAllMocks();
+    }
+  });
+
+  it("is a knob of the first card that restarts a running preview in place", async () => {
+    await mount({ stored: swungDocument(0) });
+    fireEvent.click(button("▶ Preview"));
+    player.at = 3;
+    const knob = screen.getByRole("slider", { name: "Swing" });
+    expect(knob.closest(".card")?.querySelector("#part")).not.toBeNull();
+    expect(knob.getAttribute("aria-valuetext")).toBe("0%");
+    fireEvent.keyDown(knob, { key: "ArrowUp" });
+    expect(knob.getAttribute("aria-valuetext")).toBe("5%");
+    expect(player.play).toHaveBeenCalledTimes(2);
+    expect(player.play.mock.calls[1][0]).toEqual(swingNotes(offbeat, 0.05));
+    expect(player.play.mock.calls[1][5]).toBe(3);
+    expect((await saved()).settings.swing).toBeCloseTo(0.05, 9);
   });
 });

@@ -15,6 +15,7 @@ import { History } from "../music/history";
 import type { Note } from "../music/notes";
 import type { PartId } from "../music/parts";
 import type { Random } from "../music/random";
+import { mulberry32, newSeed } from "../music/seed";
 import {
   defaultSettings,
   type PreviewSettings,
@@ -31,10 +32,12 @@ import {
   selectedPattern,
   setChannel,
   soundingIndices,
+  swingStack,
   toggleMute,
   toggleSolo,
   type StackRecord,
 } from "../state/stack";
+import { copyText } from "./clipboard";
 import { ButtonBar } from "./controls/ButtonBar";
 import { DragArea } from "./controls/DragArea";
 import { EngineCard, offeredEngine } from "./controls/EngineCard";
@@ -53,12 +56,11 @@ import {
   appliedStatus,
   fellowLayers,
   keyDiffers,
-  layersUsingProgression,
-  newProgression,
   newProgressionStatus,
   planInStack,
   previewLayers,
   progressionAfter,
+  redrawnStack,
   regenerateLayers,
   stackExport,
   stackKey,
@@ -81,8 +83,10 @@ import {
   readyStatus,
   redoneStatus,
   rollKey,
+  seedFromField,
   undoKeyAction,
   undoneStatus,
+  variationSeed,
   type GenerationPlan,
   type MadePattern,
 } from "./workflow";
@@ -101,7 +105,7 @@ export interface AppProps {
   native?: boolean;
   /** The preview synthesizer, kept for the page's lifetime. */
   player?: PreviewControls;
-  /** The random source of the built-in generators and names. */
+  /** The source of new seeds, drawn when the Seed field is empty. */
   random?: Random;
 }
 
@@ -124,6 +128,8 @@ export function App({
   // wait), and the API key field's draft. The built-in engine sets neither.
   const [busy, setBusy] = useState(false);
   const [keyDraft, setKeyDraft] = useState("");
+  // The Seed field's text: screen state only, like a draft; empty asks for a new seed.
+  const [seedText, setSeedText] = useState("");
   const ai = { busy, setBusy, keyDraft, setKeyDraft };
   const [status, setStatusState] = useState({
     text: firstStatus,
@@ -167,23 +173,28 @@ export function App({
     loaded && engine === "key",
     bridge,
   );
-  const rollNotes = pattern?.notes ?? noNotes;
+  // What is heard, shown and exported: the stack swung. The stack itself stays straight.
+  const heard = useMemo(
+    () => swingStack(stack, settings.swing),
+    [stack, settings.swing],
+  );
+  const rollNotes = selectedPattern(heard)?.notes ?? noNotes;
   const { root, scale, bars } = settings;
   const key = useMemo(
     () => rollKey(pattern, { root, scale, bars }),
     [pattern, root, scale, bars],
   );
   const midiFile = useMemo(
-    () => stackExport(stack, settings.exportScope, bpm),
-    [stack, settings.exportScope, bpm],
+    () => stackExport(heard, settings.exportScope, bpm),
+    [heard, settings.exportScope, bpm],
   );
   const canPreview = soundingIndices(stack).some(
     (i) => stack.layers[i].pattern.notes.length > 0,
   );
   const selectedBars = pattern?.bars ?? 0;
   const under = useMemo(
-    () => (stack.layers.length < 2 ? noLayers : underLayers(stack)),
-    [stack],
+    () => (heard.layers.length < 2 ? noLayers : underLayers(heard)),
+    [heard],
   );
 
   // Handlers that outlive a render (the AI's answer, the window's key handler) read
@@ -213,22 +224,37 @@ export function App({
   };
 
   /**
+   * The seed a drawing action uses: the Seed field's, or a new one when it is empty.
+   * A bad entry is shown as an error and gives null, and the action makes nothing.
+   */
+  const fieldSeed = (): number | null => {
+    const chosen = seedFromField(seedText, random);
+    if (chosen.ok) return chosen.seed;
+    setStatus(chosen.error, true);
+    return null;
+  };
+
+  /**
    * Makes a pattern with the engine in force, for layer `target` or, when null, as a new
    * layer, fitting the layers it will play with, then hands the stack it makes to `done`.
+   * The built-in engine draws everything, a lone part's chords included, from one
+   * stream seeded by `seed`; the AI takes no seed.
    */
   const make = (
     plan: GenerationPlan,
     target: number | null,
+    seed: number,
     done: (next: StackRecord) => void,
   ) => {
     const current = stackRef.current;
     const fellows = fellowLayers(current, target);
+    const stream = mulberry32(seed);
     const inStack = planInStack(
       plan,
       current,
       fellows.length,
       engine === "builtin",
-      random,
+      stream,
     );
     // The layer being replaced is found again by identity when an AI answer comes:
     // the user may have selected, added or removed layers meanwhile.
@@ -259,11 +285,11 @@ export function App({
         setBusy: ai.setBusy,
         client: bridge,
       }).then((made) => {
-        if (made !== null) apply(made);
+        if (made !== null) apply({ ...made, ai: true });
       });
       return;
     }
-    apply(builtinPattern(inStack, pattern, random));
+    apply(builtinPattern(inStack, pattern, seed, stream));
   };
 
   const generate = (variation: boolean) => {
@@ -272,15 +298,26 @@ export function App({
       setStatus(plan.error, true);
       return;
     }
-    make(plan, stack.layers.length === 0 ? null : stack.selected, (next) => {
+    // A variation's seed follows from its source's; the AI ignores the field.
+    let seed: number | null = newSeed(random);
+    if (engine === "builtin")
+      seed =
+        variation && pattern !== null
+          ? variationSeed(pattern, seed)
+          : fieldSeed();
+    if (seed === null) return;
+    const target = stack.layers.length === 0 ? null : stack.selected;
+    make(plan, target, seed, (next) => {
       commit(next);
       setStatus(readyStatus(engine, plan));
     });
   };
 
   const addPart = (part: PartId) => {
+    const seed = engine === "builtin" ? fieldSeed() : newSeed(random);
+    if (seed === null) return;
     const plan = addPartPlan(settings, stack, part, bpm);
-    make(plan, null, (next) => {
+    make(plan, null, seed, (next) => {
       commit(next);
       showLayer(next);
       setStatus(addedStatus);
@@ -288,17 +325,17 @@ export function App({
   };
 
   const redrawProgression = () => {
+    const seed = fieldSeed();
+    if (seed === null) return;
     const key = stackKey(stack, settings);
-    const progression = newProgression(key, stack.progression, random);
     const options = { snap: settings.snap, bpm };
-    const indices = layersUsingProgression(stack);
-    commit(
-      regenerateLayers(stack, indices, progression, null, options, random),
-    );
+    commit(redrawnStack(stack, key, options, seed));
     setStatus(newProgressionStatus);
   };
 
   const applyToAll = () => {
+    const seed = fieldSeed();
+    if (seed === null) return;
     const { root, scale, bars } = settings;
     const indices = stack.layers.map((_, i) => i);
     const options = { snap: settings.snap, bpm };
@@ -309,7 +346,7 @@ export function App({
         stack.progression,
         { root, scale, bars },
         options,
-        random,
+        seed,
       ),
     );
     setStatus(appliedStatus);
@@ -342,6 +379,14 @@ export function App({
     setStatus(redoneStatus);
   };
 
+  const copySeed = (seed: number) => {
+    void copyText(String(seed)).then((copied) =>
+      copied
+        ? setStatus(`Seed ${seed} copied.`)
+        : setStatus(`Could not copy the seed ${seed}.`, true),
+    );
+  };
+
   const muteSelected = () =>
     commit(toggleMute(stackRef.current, stackRef.current.selected));
   const soloSelected = () =>
@@ -370,15 +415,16 @@ export function App({
   }, []);
 
   const startPreview = (beat: number) => {
-    if (pattern === null) return;
-    const current = stackRef.current;
+    const current = swingStack(stackRef.current, settings.swing);
+    const shown = selectedPattern(current);
+    if (shown === null) return;
     // The selected layer plays with the sound chosen in the sound bar, the others
     // with their parts' own; a muted selected layer plays no notes but keeps its length.
     player.play(
-      isSounding(current, current.selected) ? pattern.notes : noNotes,
+      isSounding(current, current.selected) ? shown.notes : noNotes,
       bpm,
-      pattern.bars,
-      pattern.part,
+      shown.bars,
+      shown.part,
       settings.preview,
       beat,
       previewLayers(current),
@@ -391,15 +437,15 @@ export function App({
     setPreviewing(false);
   };
 
-  // A new pattern, sound or kick takes over a running preview at the same place in
-  // the loop. Tempo alone does not restart it; it applies from the next start.
+  // A new pattern, sound, kick or swing takes over a running preview at the same place
+  // in the loop. Tempo alone does not restart it; it applies from the next start.
   const { sound, kick, volume, filter, reso, reverb } = settings.preview;
-  const lastRestartInputs = useRef({ sound, kick, stack });
+  const lastRestartInputs = useRef({ sound, kick, heard });
   useEffect(() => {
     const last = lastRestartInputs.current;
-    if (last.sound === sound && last.kick === kick && last.stack === stack)
+    if (last.sound === sound && last.kick === kick && last.heard === heard)
       return;
-    lastRestartInputs.current = { sound, kick, stack };
+    lastRestartInputs.current = { sound, kick, heard };
     if (!player.playing) return;
     if (!canPreview) {
       // Undo back to the empty screen or to a pattern without notes: nothing is
@@ -409,7 +455,7 @@ export function App({
     }
     startPreview(player.position() ?? 0);
     // Only these inputs restart the loop; tempo and knobs are read as they are now.
-  }, [sound, kick, stack]);
+  }, [sound, kick, heard]);
 
   useEffect(() => {
     player.setKnobs({ volume, filter, reso, reverb });
@@ -448,6 +494,8 @@ export function App({
             setSetting={setSetting}
             lockedBpm={settings.followHost ? host : 0}
             native={native}
+            seedText={seedText}
+            onSeedText={setSeedText}
             applyOffer={keyDiffers(stack, settings)}
             onApplyAll={applyToAll}
             busy={ai.busy}
@@ -534,6 +582,9 @@ export function App({
             name={pattern?.name ?? null}
             noteCount={rollNotes.length}
             range={pitchRange(rollNotes)}
+            seed={pattern?.seed}
+            ai={pattern?.ai === true}
+            onCopySeed={copySeed}
             native={native}
             midiOut={midiOut}
             onMidiOut={setMidiOut}

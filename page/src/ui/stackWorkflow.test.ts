@@ -3,14 +3,18 @@ import { fitProgression } from "../music/chords";
 import { generators } from "../music/generators";
 import type { PartId } from "../music/parts";
 import { minorProgressions, type Progression } from "../music/progressions";
+import { deriveSeed } from "../music/seed";
 import { defaultSettings, type PatternRecord } from "../state/document";
 import {
   addLayer,
   emptyStack,
   stackOf,
+  swingStack,
   toggleMute,
   type StackRecord,
 } from "../state/stack";
+import { writeMidiFile } from "../midi/writeMidiFile";
+import { swingNotes } from "../music/swing";
 import { mulberry32 } from "../test/random";
 import {
   keyDiffers,
@@ -18,10 +22,12 @@ import {
   newProgression,
   planInStack,
   progressionAfter,
+  redrawnStack,
+  regenerateLayers,
   stackExport,
   stackKeyAction,
 } from "./stackWorkflow";
-import type { GenerationPlan } from "./workflow";
+import { builtinPattern, finishPattern, type GenerationPlan } from "./workflow";
 
 const pattern = (part: PartId, over: Partial<PatternRecord> = {}) => ({
   name: `A ${part} #100`,
@@ -122,6 +128,46 @@ describe("new chords", () => {
   });
 });
 
+describe("seeded stack actions", () => {
+  const options = { snap: true, bpm: 142 };
+
+  it("remakes layer i from the seed derived for it, which with the progression replays it", () => {
+    const progression: Progression = [0, 3, 5, 4];
+    const remade = regenerateLayers(
+      stacked,
+      [0, 1],
+      progression,
+      null,
+      options,
+      99,
+    );
+    expect(remade.progression).toEqual(progression);
+    remade.layers.forEach((layer, i) => {
+      const alone = plan(layer.pattern.part);
+      const own = {
+        ...alone,
+        request: { ...alone.request, progression },
+      };
+      expect(layer.pattern.seed).toBe(deriveSeed(99, i + 1));
+      expect(layer.pattern).toEqual(
+        finishPattern(own, builtinPattern(own, null, deriveSeed(99, i + 1))),
+      );
+      expect(layer.channel).toBe(stacked.layers[i].channel);
+    });
+  });
+
+  it("draws the same new progression and layers from the same seed, another progression than the current", () => {
+    const key = { scale: "minor" as const };
+    const first = redrawnStack(stacked, key, options, 7);
+    expect(redrawnStack(stacked, key, options, 7)).toEqual(first);
+    expect(first.progression).not.toEqual(stacked.progression);
+    expect(first.layers.map((l) => l.pattern.seed)).toEqual([
+      deriveSeed(7, 1),
+      deriveSeed(7, 2),
+    ]);
+  });
+});
+
 describe("keyDiffers", () => {
   it.each<[string, object, boolean]>([
     ["the stack's own key", {}, false],
@@ -149,6 +195,25 @@ describe("stackExport", () => {
     expect(stackExport(muted, "stack", 142)).toBeNull();
     expect(stackExport(muted, "part", 142)?.fileName).toBe(
       "Lumeno_A_bass_#100_A_142bpm.mid",
+    );
+  });
+
+  it("writes the notes it is given as they are: swing reaches files through swingStack", () => {
+    const offbeat = pattern("lead", {
+      notes: [{ p: 57, s: 0.25, d: 0.25, v: 100 }],
+    });
+    const straight = stackExport(stackOf(offbeat), "stack", 120);
+    const swung = stackExport(swingStack(stackOf(offbeat), 1), "stack", 120);
+    expect(swung?.bytes).toEqual(
+      writeMidiFile(swingNotes(offbeat.notes, 1), {
+        bpm: 120,
+        bars: 4,
+        name: offbeat.name,
+      }),
+    );
+    expect(swung?.bytes).not.toEqual(straight?.bytes);
+    expect(stackExport(swingStack(stackOf(offbeat), 0), "stack", 120)).toEqual(
+      straight,
     );
   });
 

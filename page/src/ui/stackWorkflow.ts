@@ -8,6 +8,7 @@ import {
 } from "../music/progressions";
 import { pick, type Random } from "../music/random";
 import type { ScaleId } from "../music/scales";
+import { deriveSeed, mulberry32 } from "../music/seed";
 import { writeMidiFile, writeMultiTrackMidiFile } from "../midi/writeMidiFile";
 import type { ExportScope, PatternRecord, Settings } from "../state/document";
 import {
@@ -149,6 +150,8 @@ export function layersUsingProgression(stack: StackRecord): number[] {
 /**
  * The stack over `progression` with the given layers made anew by the built-in generators,
  * each with its own part, in `key` when given (else its own), channels and switches kept.
+ * Layer i is drawn from the seed deriveSeed(seed, i + 1), which it carries: with the
+ * progression, that seed alone replays it.
  */
 export function regenerateLayers(
   stack: StackRecord,
@@ -156,7 +159,7 @@ export function regenerateLayers(
   progression: Progression,
   key: { root: number; scale: ScaleId; bars: number } | null,
   options: Pick<Settings, "snap"> & { bpm: number },
-  random: Random = Math.random,
+  seed: number,
 ): StackRecord {
   const layers = stack.layers.map((layer, i) => {
     if (!indices.includes(i)) return layer;
@@ -174,10 +177,27 @@ export function regenerateLayers(
         progression,
       },
     };
-    const pattern = finishPattern(plan, builtinPattern(plan, null, random));
+    const made = builtinPattern(plan, null, deriveSeed(seed, i + 1));
+    const pattern = finishPattern(plan, made);
     return { ...layer, pattern };
   });
   return { ...stack, progression, layers };
+}
+
+/**
+ * What "New progression" makes of the stack with a seed: a progression other than the
+ * current one drawn from mulberry32(seed), and every layer that follows it remade over
+ * it as regenerateLayers does with that seed.
+ */
+export function redrawnStack(
+  stack: StackRecord,
+  key: { scale: ScaleId },
+  options: Pick<Settings, "snap"> & { bpm: number },
+  seed: number,
+): StackRecord {
+  const progression = newProgression(key, stack.progression, mulberry32(seed));
+  const indices = layersUsingProgression(stack);
+  return regenerateLayers(stack, indices, progression, null, options, seed);
 }
 
 /** Whether "Apply to all layers" is on offer: a stack of two or more with a layer in another key, scale or length than the menus. */

@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
 import type { Note } from "../music/notes";
 import { defaultSettings, type PatternRecord } from "../state/document";
+import { deriveSeed } from "../music/seed";
 import { constant, mulberry32 } from "../test/random";
 import {
   bpmFromField,
@@ -12,12 +13,16 @@ import {
   hostBpm,
   hostLine,
   midiFileName,
+  nameVersion,
   pitchRange,
   planGeneration,
   raiseVersion,
   readyStatus,
   rollKey,
+  seedError,
+  seedFromField,
   undoKeyAction,
+  variationSeed,
   type GenerationPlan,
 } from "./workflow";
 
@@ -111,6 +116,54 @@ describe("bpmFromField", () => {
     ["Infinity", 142],
   ])("%j stores %s", (text, bpm) => {
     expect(bpmFromField(text)).toBe(bpm);
+  });
+});
+
+describe("seeds", () => {
+  it.each<[string, number | string]>([
+    ["42", 42],
+    [" 42 ", 42],
+    ["007", 7],
+    ["0", 0],
+    ["4294967295", 4294967295],
+    ["4294967296", seedError],
+    ["-1", seedError],
+    ["1.5", seedError],
+    ["1e3", seedError],
+    ["+5", seedError],
+    ["0x10", seedError],
+    ["seven", seedError],
+    ["99999999999999999999999", seedError],
+  ])("reads the Seed field %j as %j", (text, expected) => {
+    const chosen = seedFromField(text, constant(0.5));
+    expect(chosen.ok ? chosen.seed : chosen.error).toBe(expected);
+  });
+
+  it("draws a new seed for an empty field", () => {
+    expect(seedFromField("  ", constant(0.25))).toEqual({
+      ok: true,
+      seed: 1073741824,
+    });
+    expect(seedError).toBe("Seed must be a whole number from 0 to 4294967295.");
+  });
+
+  it.each([
+    ["A lead #537", 1],
+    ["A lead #537 v2", 2],
+    ["X v0", 1],
+    ["X v12", 12],
+  ])("reads the version of %j as %d", (name, version) => {
+    expect(nameVersion(name)).toBe(version);
+  });
+
+  it("derives a variation's seed from its source's seed and its own version", () => {
+    expect(variationSeed({ name: "A lead #537", seed: 9 }, 1)).toBe(
+      deriveSeed(9, 2),
+    );
+    expect(variationSeed({ name: "A lead #537 v2", seed: 9 }, 1)).toBe(
+      deriveSeed(9, 3),
+    );
+    expect(variationSeed({ name: "AI idea" }, 77)).toBe(77);
   });
 });
 
@@ -254,9 +307,44 @@ describe("planGeneration", () => {
 });
 
 describe("builtinPattern and finishPattern", () => {
+  it("makes the same pattern from the same seed, carrying the seed, and another from another", () => {
+    const p = plan(planGeneration(defaultSettings, null, false, 142));
+    const first = finishPattern(p, builtinPattern(p, null, 1234567890));
+    expect(finishPattern(p, builtinPattern(p, null, 1234567890))).toEqual(
+      first,
+    );
+    expect(first.seed).toBe(1234567890);
+    expect(Object.keys(first)).toEqual([
+      "name",
+      "bars",
+      "root",
+      "scale",
+      "part",
+      "seed",
+      "notes",
+    ]);
+    const other = finishPattern(p, builtinPattern(p, null, 1234567891));
+    expect(other.notes).not.toEqual(first.notes);
+  });
+
+  it("draws from a stream handed in, as one seeded with the seed", () => {
+    const p = plan(planGeneration(defaultSettings, null, false, 142));
+    expect(builtinPattern(p, null, 5, mulberry32(5))).toEqual(
+      builtinPattern(p, null, 5),
+    );
+  });
+
+  it("marks an AI pattern and gives it no seed", () => {
+    const p = plan(planGeneration(defaultSettings, null, false, 142));
+    const made = { name: "AI idea", notes: shown.notes, ai: true as const };
+    const record = finishPattern(p, made);
+    expect(record.ai).toBe(true);
+    expect("seed" in record).toBe(false);
+  });
+
   it("names a fresh pattern by root, part and number and makes it the request's length", () => {
     const p = plan(planGeneration(defaultSettings, null, false, 142));
-    const made = builtinPattern(p, null, mulberry32(7));
+    const made = builtinPattern(p, null, 7);
     expect(made.name).toMatch(/^A lead #[1-9]\d\d$/);
     const record = finishPattern(p, made);
     expect(record).toMatchObject({
@@ -274,7 +362,7 @@ describe("builtinPattern and finishPattern", () => {
 
   it("varies the shown pattern under a raised version, never changing starts", () => {
     const p = plan(planGeneration(defaultSettings, shown, true, 142));
-    const made = builtinPattern(p, shown, mulberry32(3));
+    const made = builtinPattern(p, shown, 3);
     expect(made.name).toBe("A lead #537 v2");
     const starts = new Set(shown.notes.map((note) => note.s));
     for (const note of made.notes) expect(starts.has(note.s)).toBe(true);

@@ -6,6 +6,13 @@ import type { GenerationRequest } from "../music/parts";
 import type { Random } from "../music/random";
 import { snapToScale } from "../music/scales";
 import {
+  deriveSeed,
+  isSeed,
+  maxSeed,
+  mulberry32,
+  newSeed,
+} from "../music/seed";
+import {
   applyKeepMode,
   keepModeLabels,
   mutate,
@@ -29,6 +36,9 @@ export const undoneStatus = "Undone. Redo brings it back.";
 
 /** The status after a redo. */
 export const redoneStatus = "Redone.";
+
+/** The error of a Seed field that holds no seed. */
+export const seedError = `Seed must be a whole number from 0 to ${maxSeed}.`;
 
 /** The tempo the page falls back to when the BPM field holds nothing usable. */
 export const fallbackBpm = 142;
@@ -93,13 +103,46 @@ export function bpmFromField(text: string): number {
   return Math.min(maxBpm, Math.max(minBpm, value));
 }
 
+/**
+ * The seed the Seed field asks for: the typed seed, or a new one drawn from `random`
+ * when the field is empty; an error for anything but a whole number 0..2^32 − 1.
+ * seedFromField(" 42 ") is 42; seedFromField("1.5") and seedFromField("-1") are errors.
+ */
+export function seedFromField(
+  text: string,
+  random: Random = Math.random,
+): { ok: true; seed: number } | { ok: false; error: string } {
+  const trimmed = text.trim();
+  if (trimmed === "") return { ok: true, seed: newSeed(random) };
+  const seed = /^\d+$/.test(trimmed) ? Number(trimmed) : NaN;
+  return isSeed(seed) ? { ok: true, seed } : { ok: false, error: seedError };
+}
+
+/** A name's version: nameVersion("A lead #537 v3") is 3; a name without one, and "v0" or "v1", are version 1. */
+export function nameVersion(name: string): number {
+  const match = / v(\d+)$/.exec(name);
+  return match === null ? 1 : Math.max(1, Number(match[1]));
+}
+
+/**
+ * The seed of a variation of `current`: derived from the current seed and the version
+ * the variation gets, so a chain of variations replays from its first seed. A pattern
+ * without a seed (an AI one, or one stored before seeds) gives `fresh` instead.
+ */
+export function variationSeed(
+  current: Pick<PatternRecord, "name" | "seed">,
+  fresh: number,
+): number {
+  if (current.seed === undefined) return fresh;
+  return deriveSeed(current.seed, nameVersion(raiseVersion(current.name)));
+}
+
 /** The name with its version raised: "A lead #537" gives "A lead #537 v2", "X v3" gives "X v4", "X v0" gives "X v2". */
 export function raiseVersion(name: string): string {
   const match = / v(\d+)$/.exec(name);
-  if (match === null) return `${name} v2`;
   // A "v0" or "v1" reads as the first version, so its successor is v2.
-  const version = Math.max(1, Number(match[1]));
-  return `${name.slice(0, match.index)} v${version + 1}`;
+  const base = match === null ? name : name.slice(0, match.index);
+  return `${base} v${nameVersion(name) + 1}`;
 }
 
 /** A fresh pattern's name: root, part and a number from 100 to 999, as in "A lead #537". */
@@ -194,27 +237,40 @@ export function planGeneration(
   };
 }
 
-/** The notes and name an engine made, before keep mode, key forcing and cleaning. */
+/**
+ * The notes and name an engine made, before keep mode, key forcing and cleaning: with
+ * the seed the built-in engine drew them from, or marked as the AI's.
+ */
 export interface MadePattern {
   name: string;
   notes: readonly Note[];
+  seed?: number;
+  ai?: true;
 }
 
-/** The built-in engine: a mutation of the current notes for a variation, else the part's generator. */
+/**
+ * The built-in engine, drawing only from `random`, which is seeded by `seed` unless a
+ * caller hands in the stream it already drew from with that seed: a mutation of the
+ * current notes for a variation, else the part's generator and then the name's number.
+ * The same plan, current pattern and seed always give the same result.
+ */
 export function builtinPattern(
   plan: GenerationPlan,
   current: PatternRecord | null,
-  random: Random = Math.random,
+  seed: number,
+  random: Random = mulberry32(seed),
 ): MadePattern {
   const { request } = plan;
   if (plan.variation && current !== null) {
     return {
       name: raiseVersion(current.name),
       notes: mutate(request, current.notes, random),
+      seed,
     };
   }
   const notes = generators[request.part](request, random);
-  return { name: freshName(request.root, request.part, random), notes };
+  const name = freshName(request.root, request.part, random);
+  return { name, notes, seed };
 }
 
 /** The pattern record to show: keep mode applied, pitches forced into the key when asked, notes cleaned. */
@@ -235,6 +291,8 @@ export function finishPattern(
     root: request.root,
     scale: request.scale,
     part: request.part,
+    ...(made.seed === undefined ? {} : { seed: made.seed }),
+    ...(made.ai === true ? { ai: true } : {}),
     notes: cleanNotes(notes, length),
   };
 }

@@ -6,6 +6,11 @@ export interface MetaRowProps {
   name: string | null;
   noteCount: number;
   range: string;
+  /** The seed the pattern was drawn from, shown as a button that copies it. */
+  seed?: number;
+  /** Whether the AI made the pattern; it then has no seed and the row says "AI". */
+  ai: boolean;
+  onCopySeed: (seed: number) => void;
   /** Whether the MIDI-out switch exists: only inside the plug-in. */
   native: boolean;
   midiOut: boolean;
@@ -14,13 +19,25 @@ export interface MetaRowProps {
   children?: ReactNode;
 }
 
-/** Name, note count and pitch range of the pattern, and the MIDI-out switch. */
+/** Name, note count, pitch range and seed (or "AI") of the pattern, and the MIDI-out switch. */
 export function MetaRow(props: MetaRowProps) {
+  const { seed, onCopySeed } = props;
   return (
     <div className="meta">
       <b>{props.name ?? "–"}</b>
       <span>{props.noteCount} notes</span>
       <span>{props.range}</span>
+      {seed !== undefined && (
+        <button
+          type="button"
+          className="seed"
+          title="Copy the seed"
+          onClick={() => onCopySeed(seed)}
+        >
+          seed {seed}
+        </button>
+      )}
+      {seed === undefined && props.ai && <span>AI</span>}
       {props.native && (
         <label className="chk inline" htmlFor="midiout">
           <input

@@ -8,6 +8,7 @@ import {
   type KeepMode,
 } from "../../music/variation";
 import type { Settings } from "../../state/document";
+import { Knob } from "../preview/Knob";
 import { bpmFromField, maxBpm, minBpm } from "../workflow";
 import { PartOptions } from "./PartOptions";
 
@@ -25,6 +26,9 @@ export interface PatternCardProps {
   lockedBpm: number;
   /** Whether the "DAW tempo" switch exists: only inside the plug-in. */
   native: boolean;
+  /** The Seed field's text; empty asks for a new seed each time. */
+  seedText: string;
+  onSeedText: (text: string) => void;
   /** Whether other layers differ from the key, scale and length chosen, so "Apply to all layers" is offered. */
   applyOffer: boolean;
   /** Makes every layer anew in the chosen key, scale and length. */
@@ -64,7 +68,8 @@ function BpmField(props: {
 }
 
 /**
- * The first card: part, length, key, scale, keep mode, tempo and key forcing. Menus whose
+ * The first card: part, length, key, scale, keep mode, tempo, seed, swing and key
+ * forcing. Menus whose
  * labels run long (part, scale, keep mode) take the card's whole width, so every label
  * fits at the default size and at the narrow layout.
  */
@@ -73,6 +78,8 @@ export function PatternCard({
   setSetting,
   lockedBpm,
   native,
+  seedText,
+  onSeedText,
   applyOffer,
   onApplyAll,
   busy,
@@ -171,6 +178,29 @@ export function PatternCard({
             <label htmlFor="follow">DAW tempo</label>
           </div>
         )}
+      </div>
+      <div className="row">
+        <div>
+          <label htmlFor="seed">Seed</label>
+          <input
+            id="seed"
+            type="text"
+            inputMode="numeric"
+            autoComplete="off"
+            spellCheck={false}
+            placeholder="random"
+            title="Empty: a new random seed each time"
+            disabled={settings.engine === "key"}
+            value={seedText}
+            onChange={(event) => onSeedText(event.target.value)}
+          />
+        </div>
+        <Knob
+          label="Swing"
+          value={settings.swing}
+          defaultValue={0}
+          onChange={(swing) => setSetting("swing", swing)}
+        />
       </div>
       <div className="chk">
         <input
