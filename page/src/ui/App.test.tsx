@@ -666,6 +666,20 @@ describe("seeds", () => {
     expect(button("Undo")).toHaveProperty("disabled", false);
   });
 
+  it("makes a lone arp, whose chords the stack learns from the same stream, as the golden table has it", async () => {
+    await mount();
+    select("part", "arp");
+    select("bars", "2");
+    typeSeed("1234567890");
+    fireEvent.click(button("Generate"));
+    expect(patternName()).toBe("A arp #559");
+    const { pattern } = await saved();
+    expect(pattern?.notes.slice(0, 2)).toEqual([
+      { p: 81, s: 0, d: 0.2, v: 112 },
+      { p: 76, s: 0.25, d: 0.2, v: 92 },
+    ]);
+  });
+
   it("draws a new seed for each Generate while the field is empty", async () => {
     await mount();
     expect(
