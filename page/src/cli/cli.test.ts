@@ -1,0 +1,155 @@
+import { execFileSync, spawnSync } from "node:child_process";
+import {
+  existsSync,
+  mkdirSync,
+  mkdtempSync,
+  readdirSync,
+  readFileSync,
+  rmSync,
+  writeFileSync,
+} from "node:fs";
+import { tmpdir } from "node:os";
+import { dirname, join } from "node:path";
+import { fileURLToPath } from "node:url";
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { stackOf, swingStack } from "../state/stack";
+import { stackExport } from "../ui/stackWorkflow";
+import { helpText, parseCommand } from "./options";
+import { cliPattern, fileLine, makeFiles } from "./patterns";
+
+// The command as people run it: built by its own Vite configuration into a temporary
+// folder, so a stale dist/ never passes for it, and run by Node.
+
+const pageDir = join(dirname(fileURLToPath(import.meta.url)), "../..");
+const work = mkdtempSync(join(tmpdir(), "lumeno-generate-"));
+const command = join(work, "bin", "lumeno-generate.mjs");
+
+beforeAll(() => {
+  execFileSync(
+    process.execPath,
+    [
+      join(pageDir, "node_modules/vite/bin/vite.js"),
+      "build",
+      "--config",
+      "vite.cli.config.ts",
+      "--outDir",
+      join(work, "bin"),
+      "--logLevel",
+      "error",
+    ],
+    { cwd: pageDir, stdio: "pipe" },
+  );
+}, 60_000);
+
+afterAll(() => {
+  rmSync(work, { recursive: true, force: true });
+});
+
+function run(...args: string[]) {
+  const result = spawnSync(process.execPath, [command, ...args], {
+    encoding: "utf8",
+  });
+  return { code: result.status, stdout: result.stdout, stderr: result.stderr };
+}
+
+let folders = 0;
+const freshFolder = () => join(work, `out${++folders}`);
+
+describe("lumeno-generate", () => {
+  it("writes the files the app makes for the same seeds, and a line for each", () => {
+    const out = join(freshFolder(), "made", "here");
+    const args = [
+      "--part=acid",
+      "--key",
+      "C",
+      "--scale",
+      "phryg",
+      "--bars",
+      "2",
+      "--bpm",
+      "128",
+      "--swing",
+      "50",
+      "--seed",
+      "42",
+      "--count",
+      "3",
+      "--out",
+      out,
+    ];
+    const parsed = parseCommand(args);
+    if (parsed.kind !== "run") throw new Error("the arguments do not parse");
+    const { code, stdout, stderr } = run(...args);
+    expect([code, stderr]).toEqual([0, ""]);
+    const files = makeFiles(parsed.options);
+    expect(stdout).toBe(files.map((file) => `${fileLine(file)}\n`).join(""));
+    expect(readdirSync(out).sort()).toEqual(
+      files.map((file) => file.fileName).sort(),
+    );
+    for (const [i, seed] of [42, 43, 44].entries()) {
+      const pattern = cliPattern(parsed.options, seed);
+      const app = stackExport(swingStack(stackOf(pattern), 0.5), "stack", 128);
+      expect(files[i].fileName).toBe(app?.fileName);
+      expect(
+        new Uint8Array(readFileSync(join(out, files[i].fileName))),
+      ).toEqual(app?.bytes);
+    }
+  });
+
+  it("prints the help and exits with 0", () => {
+    expect(run("--help")).toEqual({ code: 0, stdout: helpText(), stderr: "" });
+  });
+
+  it.each<[string[], string]>([
+    [
+      ["--part", "pad"],
+      '--part must be one of lead, acid, arp, bass, offbass, rumble, reese, chords, stabs (got "pad")',
+    ],
+    [["--bars", "3"], '--bars must be one of 2, 4, 8, 16 (got "3")'],
+    [
+      ["--seed", "-1"],
+      '--seed must be a whole number from 0 to 4294967295 (got "-1")',
+    ],
+    [["--count"], "--count needs a value"],
+    [["--colour", "red"], "unknown option --colour"],
+    [["extra"], 'unexpected argument "extra"'],
+  ])(
+    "refuses %j on stderr with exit code 2, writing nothing",
+    (args, message) => {
+      const out = freshFolder();
+      expect(run(...args, "--out", out)).toEqual({
+        code: 2,
+        stdout: "",
+        stderr: `lumeno-generate: ${message}\nTry "lumeno-generate --help".\n`,
+      });
+      expect(existsSync(out)).toBe(false);
+    },
+  );
+
+  it("leaves no part-written file behind when a file cannot be put in place", () => {
+    const out = freshFolder();
+    // A folder by the file's name makes the final rename fail after the write.
+    mkdirSync(join(out, "Lumeno_A_lead_#188_A_142bpm.mid"), {
+      recursive: true,
+    });
+    const { code, stdout, stderr } = run(
+      "--seed",
+      "0",
+      "--bars",
+      "2",
+      "--out",
+      out,
+    );
+    expect([code, stdout]).toEqual([1, ""]);
+    expect(stderr).toMatch(/^lumeno-generate: cannot write to .+: /);
+    expect(readdirSync(out)).toEqual(["Lumeno_A_lead_#188_A_142bpm.mid"]);
+  });
+
+  it("exits with 1 when the folder is a file", () => {
+    const out = freshFolder();
+    writeFileSync(out, "not a folder");
+    const { code, stderr } = run("--out", out);
+    expect(code).toBe(1);
+    expect(stderr).toMatch(/^lumeno-generate: cannot write to /);
+  });
+});
