@@ -240,6 +240,35 @@ describe("the built page in Chromium", () => {
     });
   });
 
+  it("makes the golden table's pattern from a typed seed and saves it swung", async () => {
+    await page.selectOption("#scale", "minor");
+    await page.selectOption("#bars", "2");
+    await page.locator("#seed").fill("0");
+    await button("Generate").click();
+    expect(await metaName()).toBe("A lead #188");
+    expect(await text(".meta .seed")).toBe("seed 0");
+    await page.locator(".meta .seed").click();
+    expect(await statusText()).toBe("Seed 0 copied.");
+
+    const swing = page.getByRole("slider", { name: "Swing" });
+    await swing.focus();
+    for (let i = 0; i < 10; i++) await page.keyboard.press("ArrowUp");
+    expect(await swing.getAttribute("aria-valuetext")).toBe("50%");
+    const file = await download(() => button("Save .mid…").click());
+    const track = parseMidi(readFileSync(await file.path())).tracks[0];
+    let tick = 0;
+    const onTicks: number[] = [];
+    for (const event of track) {
+      tick += event.deltaTime;
+      if (event.type === "noteOn") onTicks.push(tick);
+    }
+    // The lead's second note starts on the off-sixteenth at 0.75 beats: 72 ticks
+    // straight, 0.75 + 0.5 / 12 beats (76 ticks) at 50 % swing.
+    expect(onTicks.slice(0, 3)).toEqual([0, 76, 144]);
+    for (let i = 0; i < 10; i++) await page.keyboard.press("ArrowDown");
+    await page.locator("#seed").fill("");
+  });
+
   it.each([
     [820, 560],
     [1800, 1400],
