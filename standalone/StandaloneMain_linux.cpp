@@ -1,7 +1,8 @@
 // The standalone application's entry point on Linux: JUCE's own, plus a termination
-// request (SIGTERM, as sent by a logout, a service manager or `kill`) ends the
-// application the way closing its window does, so the plug-in's state is saved. Left to
-// JUCE, SIGTERM ends the process at once and the state of the session is lost.
+// request (SIGTERM, as sent by a logout, a service manager or `kill`, or SIGINT from
+// Ctrl+C in a terminal) ends the application the way closing its window does, so the
+// plug-in's state is saved. Left to JUCE, SIGTERM ends the process at once, and SIGINT
+// quits without saving: the state of the session is lost either way.
 
 #include <JuceHeader.h>
 
@@ -38,8 +39,8 @@ void quitOnMessageThread (int fd)
         app->systemRequestedQuit();
 }
 
-// Message thread, once the application object exists. Without a pipe SIGTERM keeps its
-// default action.
+// Message thread, once the application object exists (after JUCE has installed its own
+// SIGINT handler, which this replaces). Without a pipe both signals keep their actions.
 void quitOnTerminationRequest()
 {
     if (pipe2 (quitPipe, O_CLOEXEC | O_NONBLOCK) != 0)
@@ -52,13 +53,13 @@ void quitOnTerminationRequest()
     sigemptyset (&action.sa_mask);
     action.sa_flags = SA_RESTART;
     sigaction (SIGTERM, &action, nullptr);
+    sigaction (SIGINT, &action, nullptr);
 }
 } // namespace
 
 // The handler is installed when JUCE creates the application, not earlier: the same
-// executable also runs as the web view's helper process, which must keep SIGTERM's
-// default action, and JUCE's main turns into that helper before it creates an
-// application.
+// executable also runs as the web view's helper process, which must keep the default
+// actions, and JUCE's main turns into that helper before it creates an application.
 int main (int argc, char* argv[])
 {
     juce::JUCEApplicationBase::createInstance = []

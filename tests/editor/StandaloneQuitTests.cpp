@@ -1,6 +1,6 @@
 // The built standalone application, ended by SIGTERM (a logout, a service manager,
-// `kill`), quits as when its window is closed: it saves the plug-in's state into its
-// settings file and leaves no process behind.
+// `kill`) or SIGINT (Ctrl+C), quits as when its window is closed: it saves the plug-in's
+// state into its settings file and leaves no process behind.
 
 #include "ProcessTree.h"
 
@@ -8,7 +8,7 @@
 
 namespace
 {
-const juce::String idea = "kept through SIGTERM";
+const juce::String idea = "kept through the quit";
 
 // The settings file JUCE's standalone application reads and writes in `home`.
 std::unique_ptr<juce::PropertiesFile> settingsIn (const juce::File& home)
@@ -44,7 +44,7 @@ bool hasWebViewHelper (pid_t app)
     return false;
 }
 
-class StandaloneQuit : public testing::Test
+class StandaloneQuit : public testing::TestWithParam<int>
 {
 protected:
     void SetUp() override
@@ -63,7 +63,7 @@ protected:
                                 .getNonexistentChildFile ("lumeno-standalone", {}, false);
 };
 
-TEST_F (StandaloneQuit, SigtermSavesTheStateAndLeavesNoProcess)
+TEST_P (StandaloneQuit, SavesTheStateAndLeavesNoProcess)
 {
     {
         const auto settings = settingsIn (home);
@@ -75,15 +75,15 @@ TEST_F (StandaloneQuit, SigtermSavesTheStateAndLeavesNoProcess)
     ASSERT_GT (app.pid, 0);
 
     // The editor starts the web view's helper after JUCE has created the application,
-    // and with it the application's SIGTERM handler.
+    // and with it the application's signal handler.
     const auto started = pollUntil (std::chrono::seconds (150), [&] { return hasWebViewHelper (app.pid); });
 
-    kill (app.pid, SIGTERM);
+    kill (app.pid, GetParam());
     const auto status = waitForExit (app.pid, std::chrono::seconds (10));
     close (app.output);
 
     ASSERT_TRUE (started) << "the application did not start its web view";
-    ASSERT_TRUE (status.has_value()) << "still running 10 s after SIGTERM";
+    ASSERT_TRUE (status.has_value()) << "still running 10 s after the signal";
     EXPECT_TRUE (WIFEXITED (*status) && WEXITSTATUS (*status) == 0)
         << (WIFSIGNALED (*status) ? "ended by signal " + std::to_string (WTERMSIG (*status)) : "exited with an error");
     expectNothingLeft (std::chrono::seconds (2));
@@ -98,4 +98,7 @@ TEST_F (StandaloneQuit, SigtermSavesTheStateAndLeavesNoProcess)
     restored.setStateInformation (saved.getData(), (int) saved.getSize());
     EXPECT_TRUE (restored.getUiState().contains (idea)) << restored.getUiState();
 }
+
+INSTANTIATE_TEST_SUITE_P (Signals, StandaloneQuit, testing::Values (SIGTERM, SIGINT),
+                          [] (const auto& signalCase) { return std::string (sigabbrev_np (signalCase.param)); });
 } // namespace
