@@ -244,11 +244,10 @@ describe("saving a key and generating", () => {
     expect(status().className).toBe("status");
     expect(button("Generate").disabled).toBe(false);
     expect(patternName()).toBe("Night Drive");
-    // An AI pattern has no seed to show, and the Seed field has nothing to say to the AI.
+    // An AI pattern has no seed to show.
     const meta = window.document.querySelector(".meta");
     expect(meta?.querySelector(".seed")).toBeNull();
     expect(meta?.textContent).toContain("AI");
-    expect(screen.getByLabelText("Seed")).toHaveProperty("disabled", true);
 
     const document = await savedDocument();
     const parsed = JSON.parse(document) as UiDocument;

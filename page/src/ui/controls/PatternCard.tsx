@@ -190,7 +190,6 @@ export function PatternCard({
             spellCheck={false}
             placeholder="random"
             title="Empty: a new random seed each time"
-            disabled={settings.engine === "key"}
             value={seedText}
             onChange={(event) => onSeedText(event.target.value)}
           />
