@@ -153,8 +153,8 @@ private:
         int velocity;     // the note's velocity for a note-on, 0 for a note-off
     };
 
-    double collectEvents (const Pattern& pattern, double blockStartBeat, double blockEnd, double beatsPerSample,
-                          int numSamples);
+    struct BlockWindow;
+    double collectEvents (const Pattern& pattern, const BlockWindow& window);
     void useChannelsOf (const Arrangement& arrangement);
     void sendNoteOn (juce::MidiBuffer& midi, int channelIndex, int pitch, int velocity, int sampleOffset);
     void sendNoteOff (juce::MidiBuffer& midi, int channelIndex, int pitch, int sampleOffset);

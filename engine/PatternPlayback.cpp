@@ -38,6 +38,35 @@ std::pair<size_t, size_t> beatsInRange (const std::vector<double>& beats, double
 }
 } // namespace
 
+/*  The beats that fall into one block, and the sample each falls on: the sample that
+    holds it. One rule decides both, and a beat that lies on a sample boundary up to
+    rounding counts from that sample. Otherwise rounding in the last bit could place it
+    at the end of one block and again at the start of the next (struck twice), or one
+    sample early. */
+struct LumenoProcessor::BlockWindow
+{
+    static constexpr double boundaryToleranceSamples = 1.0e-6;
+
+    BlockWindow (double blockStartBeat, double beatsPerSampleToUse, int numSamplesInBlock) :
+        startBeat (blockStartBeat),
+        beatsPerSample (beatsPerSampleToUse),
+        numSamples (numSamplesInBlock),
+        from (blockStartBeat - boundaryToleranceSamples * beatsPerSampleToUse),
+        to (blockStartBeat + (numSamplesInBlock - boundaryToleranceSamples) * beatsPerSampleToUse)
+    {
+    }
+
+    int offsetOf (double beat) const noexcept
+    {
+        const auto offset = std::floor ((beat - startBeat) / beatsPerSample + boundaryToleranceSamples);
+        return (int) juce::jlimit (0.0, (double) (numSamples - 1), offset);
+    }
+
+    double startBeat, beatsPerSample;
+    int numSamples;
+    double from, to; // the block's beats: [from, to)
+};
+
 void LumenoProcessor::prepareToPlay (double, int)
 {
     wasRendering = false;
@@ -114,10 +143,9 @@ void LumenoProcessor::useChannelsOf (const Arrangement& arrangement)
 void LumenoProcessor::renderArrangement (const Arrangement& arrangement, double blockStartBeat, double bpm,
                                          int numSamples, juce::MidiBuffer& midi)
 {
-    const auto beatsPerSample = bpm / 60.0 / getSampleRate();
-    const auto blockEnd = blockStartBeat + numSamples * beatsPerSample;
+    const BlockWindow window (blockStartBeat, bpm / 60.0 / getSampleRate(), numSamples);
 
-    if (! (std::abs (blockStartBeat) < largestUsableBeat && std::abs (blockEnd) < largestUsableBeat))
+    if (! (std::abs (window.from) < largestUsableBeat && std::abs (window.to) < largestUsableBeat))
         return;
 
     blockEvents.clear();
@@ -132,11 +160,10 @@ void LumenoProcessor::renderArrangement (const Arrangement& arrangement, double 
     {
         auto& quiet = quietSpans[i];
 
-        if (blockStartBeat >= quiet.from && blockEnd <= quiet.until)
+        if (window.from >= quiet.from && window.to <= quiet.until)
             continue;
 
-        quiet = { blockEnd,
-                  collectEvents (arrangement.layers[i], blockStartBeat, blockEnd, beatsPerSample, numSamples) };
+        quiet = { window.to, collectEvents (arrangement.layers[i], window) };
     }
 
     std::sort (blockEvents.begin(), blockEvents.end(),
@@ -166,26 +193,19 @@ void LumenoProcessor::renderArrangement (const Arrangement& arrangement, double 
     }
 }
 
-/*  Adds the pattern's events in [blockStartBeat, blockEnd) and returns the earliest
-    beat at or after blockEnd at which a later block could find an event, capped at the
-    start of the next pass. A later block that starts at or after blockEnd and ends
-    before that cap renders from passes no earlier than floor (blockEnd / loop) - 1 and
-    no later than floor (blockEnd / loop) + 1. Those are searched here (the last one by
-    its earliest beat alone), with beats computed exactly as they are when events are
-    sent, so such a block finds no event before the returned beat. */
-double LumenoProcessor::collectEvents (const Pattern& pattern, double blockStartBeat, double blockEnd,
-                                       double beatsPerSample, int numSamples)
+/*  Adds the pattern's events in the window's [from, to) and returns the earliest beat
+    at or after `to` at which a later block could find an event, capped at the start of
+    the next pass. A later block whose window starts at or after `to` and ends before
+    that cap renders from passes no earlier than floor (to / loop) - 1 and no later than
+    floor (to / loop) + 1. Those are searched here (the last one by its earliest beat
+    alone), with beats computed exactly as they are when events are sent, so such a
+    block finds no event before the returned beat. */
+double LumenoProcessor::collectEvents (const Pattern& pattern, const BlockWindow& window)
 {
     const auto loopLength = pattern.loopLength();
-    const auto firstPass = (juce::int64) std::floor (blockStartBeat / loopLength) - 1;
-    const auto lastPass = (juce::int64) std::floor (blockEnd / loopLength);
+    const auto firstPass = (juce::int64) std::floor (window.from / loopLength) - 1;
+    const auto lastPass = (juce::int64) std::floor (window.to / loopLength);
     const auto channelIndex = pattern.channel - 1;
-
-    const auto offsetOf = [&] (double beat)
-    {
-        const auto offset = std::floor ((beat - blockStartBeat) / beatsPerSample);
-        return (int) juce::jlimit (0.0, (double) (numSamples - 1), offset);
-    };
 
     const auto nextPassStart = (double) (lastPass + 1) * loopLength;
     auto next = nextPassStart;
@@ -199,21 +219,21 @@ double LumenoProcessor::collectEvents (const Pattern& pattern, double blockStart
     {
         const auto passStart = (double) pass * loopLength;
 
-        const auto ends = beatsInRange (pattern.sortedEnds, passStart, blockStartBeat, blockEnd);
+        const auto ends = beatsInRange (pattern.sortedEnds, passStart, window.from, window.to);
         for (auto k = ends.first; k < ends.second; ++k)
         {
             const auto& note = pattern.notes[(size_t) pattern.endOrder[k]];
             blockEvents.push_back (
-                { offsetOf (passStart + pattern.sortedEnds[k]), false, channelIndex, note.pitch, 0 });
+                { window.offsetOf (passStart + pattern.sortedEnds[k]), false, channelIndex, note.pitch, 0 });
         }
 
         // No note starts at a negative host position, as in a count-in.
-        const auto starts = beatsInRange (pattern.sortedStarts, passStart, juce::jmax (blockStartBeat, 0.0), blockEnd);
+        const auto starts = beatsInRange (pattern.sortedStarts, passStart, juce::jmax (window.from, 0.0), window.to);
         for (auto k = starts.first; k < starts.second; ++k)
         {
             const auto& note = pattern.notes[(size_t) pattern.startOrder[k]];
             blockEvents.push_back (
-                { offsetOf (passStart + note.startBeat), true, channelIndex, note.pitch, note.velocity });
+                { window.offsetOf (passStart + note.startBeat), true, channelIndex, note.pitch, note.velocity });
         }
 
         noteAfterwards (pattern.sortedEnds, ends.second, passStart);

@@ -26,29 +26,35 @@ public:
             int velocity;
         };
 
+        // A beat belongs to the block and the sample that hold it; one on a sample
+        // boundary up to rounding (a millionth of a sample) counts from that sample.
+        constexpr double tolerance = 1.0e-6;
         const auto beatsPerSample = bpm / 60.0 / sampleRate;
-        const auto blockEnd = blockStart + numSamples * beatsPerSample;
-        const auto offsetOf = [&] (double beat)
-        { return (int) std::clamp (std::floor ((beat - blockStart) / beatsPerSample), 0.0, numSamples - 1.0); };
+        const auto from = blockStart - tolerance * beatsPerSample;
+        const auto to = blockStart + (numSamples - tolerance) * beatsPerSample;
+        const auto offsetOf = [&] (double beat) {
+            return (int) std::clamp (std::floor ((beat - blockStart) / beatsPerSample + tolerance), 0.0,
+                                     numSamples - 1.0);
+        };
 
         std::vector<Event> events;
         for (const auto& pattern : arrangement.layers)
         {
             const auto loopLength = std::max (pattern.lengthInBeats, 1.0);
             const auto channel = pattern.channel - 1;
-            const auto firstPass = (long long) std::floor (blockStart / loopLength) - 1;
-            const auto lastPass = (long long) std::floor (blockEnd / loopLength);
+            const auto firstPass = (long long) std::floor (from / loopLength) - 1;
+            const auto lastPass = (long long) std::floor (to / loopLength);
             for (auto k = firstPass; k <= lastPass; ++k)
             {
                 const auto passStart = (double) k * loopLength;
                 for (const auto& note : pattern.notes)
                 {
                     const auto end = passStart + std::min (loopLength, note.startBeat + note.durationBeats);
-                    if (blockStart <= end && end < blockEnd)
+                    if (from <= end && end < to)
                         events.push_back ({ offsetOf (end), false, channel, note.pitch, 0 });
 
                     const auto start = passStart + note.startBeat;
-                    if (blockStart <= start && start < blockEnd && start >= 0.0)
+                    if (from <= start && start < to && start >= 0.0)
                         events.push_back ({ offsetOf (start), true, channel, note.pitch, note.velocity });
                 }
             }
