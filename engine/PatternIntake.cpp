@@ -3,12 +3,31 @@
 #include "Swing.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <numeric>
 
 namespace
 {
 using Pattern = LumenoProcessor::Pattern;
 using Arrangement = LumenoProcessor::Arrangement;
+
+/** A document value as an int; a number beyond int's range reads as its nearest end.
+    juce::var would turn such a double into an int with undefined behaviour, and an
+    int64 by dropping its high bits (4294967356 would play as note 60). */
+int readInt (const juce::var& value)
+{
+    if (! value.isDouble() && ! value.isInt64())
+        return (int) value;
+
+    const auto number = (double) value;
+
+    if (std::isnan (number))
+        return 0;
+
+    return (int) juce::jlimit ((double) std::numeric_limits<int>::min(), (double) std::numeric_limits<int>::max(),
+                               number);
+}
 
 std::vector<PatternNote> readNotes (const juce::var& notesValue)
 {
@@ -23,7 +42,8 @@ std::vector<PatternNote> readNotes (const juce::var& notesValue)
     // Elements are taken as they are: a missing member, or an element that is not
     // an object, reads as 0. Playback clamps pitch and velocity later.
     for (const auto& element : *list)
-        notes.push_back ({ (int) element["p"], (double) element["s"], (double) element["d"], (int) element["v"] });
+        notes.push_back (
+            { readInt (element["p"]), (double) element["s"], (double) element["d"], readInt (element["v"]) });
 
     return notes;
 }
@@ -41,7 +61,7 @@ Pattern readPattern (const juce::var& patternValue, int channel, double swing)
 {
     Pattern pattern;
     pattern.notes = Swing::apply (readNotes (patternValue["notes"]), swing);
-    const auto bars = (int) patternValue["bars"];
+    const auto bars = readInt (patternValue["bars"]);
     pattern.lengthInBeats = bars > 0 ? bars * 4.0 : 16.0;
     pattern.channel = channel;
 
@@ -91,7 +111,7 @@ std::shared_ptr<const Arrangement> readArrangement (const juce::var& document, j
     for (const auto& record : records)
         if (! (bool) record["muted"] && (! anySolo || (bool) record["solo"]))
             arrangement->layers.push_back (
-                readPattern (record["pattern"], juce::jlimit (1, 16, (int) record["channel"]), swing));
+                readPattern (record["pattern"], juce::jlimit (1, 16, readInt (record["channel"])), swing));
 
     return arrangement;
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace
 {
 struct IntakeCase
@@ -67,6 +69,31 @@ TEST (Intake, KeepsNotesInDocumentOrderWithZeroForMissingMembers)
     EXPECT_EQ (notes[2].pitch, 60);   // duplicate kept
     EXPECT_EQ (notes[3].pitch, 0);    // not an object: all zero
     EXPECT_DOUBLE_EQ (notes[3].durationBeats, 0.0);
+}
+
+TEST (Intake, WholeNumbersBeyondIntReadAsItsNearestEnd)
+{
+    // juce::var turns a double beyond int's range into an int with undefined behaviour
+    // and an int64 by dropping its high bits, so 4294967356 would play as note 60.
+    LumenoProcessor processor;
+    processor.setUiState (R"({"pattern":{"bars":1e300,"notes":[)"
+                          R"({"p":1e300,"s":0,"d":1,"v":-1e300},{"p":4294967356,"s":0,"d":1,"v":-4294967196},)"
+                          R"({"p":1e400,"s":0,"d":1,"v":2147483648}]}})");
+
+    const auto pattern = processor.getPatternSnapshot();
+    ASSERT_EQ (pattern->notes.size(), 3u);
+
+    for (const auto& note : pattern->notes)
+        EXPECT_EQ (note.pitch, std::numeric_limits<int>::max());
+
+    EXPECT_EQ (pattern->notes[0].velocity, std::numeric_limits<int>::min());
+    EXPECT_EQ (pattern->notes[1].velocity, std::numeric_limits<int>::min());
+    EXPECT_EQ (pattern->notes[2].velocity, std::numeric_limits<int>::max());
+    EXPECT_DOUBLE_EQ (pattern->lengthInBeats, std::numeric_limits<int>::max() * 4.0);
+
+    processor.setUiState (
+        R"({"stack":{"layers":[{"channel":4294967298,"pattern":{"notes":[{"p":60,"s":0,"d":1}]}}]}})");
+    EXPECT_EQ (processor.getArrangementSnapshot()->layers.at (0).channel, 16);
 }
 
 TEST (Intake, StoresTheTextExactlyAndRaisesTheChangeOnce)
