@@ -4,6 +4,7 @@
 #include "MidiFileHandOff.h"
 #include "NativeFunctions.h"
 #include "PageResources.h"
+#include "WebViewLibraries.h"
 
 LumenoEditor::LumenoEditor (LumenoProcessor& owner) : juce::AudioProcessorEditor (owner), processorRef (owner)
 {
@@ -39,6 +40,7 @@ void LumenoEditor::parentHierarchyChanged()
 
 void LumenoEditor::startWebView()
 {
+    keepWebViewLibrariesLoaded();
     webView = std::make_unique<LumenoWebView> (makeWebOptions());
     addAndMakeVisible (*webView);
     resized();

@@ -186,7 +186,8 @@ inline int countChildProcesses()
     {
         // "pid (name) state ppid ...": the name may hold spaces, so read after its ")".
         const auto stat = entry.getChildFile ("stat").loadFileAsString();
-        const auto fields = juce::StringArray::fromTokens (stat.fromLastOccurrenceOf (")", false, false), " ", "");
+        const auto fields =
+            juce::StringArray::fromTokens (stat.fromLastOccurrenceOf (")", false, false).trim(), " ", "");
 
         if (fields.size() > 1 && fields[1] == self && fields[0] != "Z")
             ++children;
