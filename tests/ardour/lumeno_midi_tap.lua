@@ -10,7 +10,7 @@ ardour {
 -- The counters live in shared memory so that the session script can read them while the
 -- engine runs. Slots (1-based): note-ons while the transport rolls, note-ons while it is
 -- stopped, note-ons for a note that was still sounding, notes sounding now, then one
--- sounding flag per note number.
+-- sounding flag per channel and note number.
 local ONS_ROLLING, ONS_STOPPED, RESTRUCK, SOUNDING, FLAGS = 1, 2, 3, 4, 4
 
 function dsp_ioconfig ()
@@ -18,7 +18,7 @@ function dsp_ioconfig ()
 end
 
 function dsp_init (rate)
-    self:shmem ():allocate (FLAGS + 128)
+    self:shmem ():allocate (FLAGS + 16 * 128)
     self:shmem ():clear ()
 end
 
@@ -26,34 +26,35 @@ function dsp_configure (ins, outs)
     n_out = outs
 end
 
-local function noteOn (c, note)
+local function noteOn (c, flag)
     if Session:transport_rolling () then
         c[ONS_ROLLING] = c[ONS_ROLLING] + 1
     else
         c[ONS_STOPPED] = c[ONS_STOPPED] + 1
     end
 
-    if c[FLAGS + 1 + note] == 1 then
+    if c[flag] == 1 then
         c[RESTRUCK] = c[RESTRUCK] + 1
     else
-        c[FLAGS + 1 + note] = 1
+        c[flag] = 1
         c[SOUNDING] = c[SOUNDING] + 1
     end
 end
 
-local function noteOff (c, note)
-    if c[FLAGS + 1 + note] == 1 then
-        c[FLAGS + 1 + note] = 0
+local function noteOff (c, flag)
+    if c[flag] == 1 then
+        c[flag] = 0
         c[SOUNDING] = c[SOUNDING] - 1
     end
 end
 
 local function count (c, bytes)
     local kind = bytes[1] & 0xf0
+    local flag = FLAGS + 1 + (bytes[1] & 0x0f) * 128 + bytes[2]
     if kind == 0x90 and bytes[3] > 0 then
-        noteOn (c, bytes[2])
+        noteOn (c, flag)
     elseif kind == 0x90 or kind == 0x80 then
-        noteOff (c, bytes[2])
+        noteOff (c, flag)
     end
 end
 

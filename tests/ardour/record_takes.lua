@@ -95,7 +95,7 @@ local function reportNewRegions (take, before)
             report ("region", take, position, position + ticksOf (region:length ():beats ()))
             for note in ARDOUR.LuaAPI.note_list (region:to_midiregion ():model ()):iter () do
                 report ("note", take, note:note (), position + ticksOf (note:time ()) - offset,
-                        ticksOf (note:length ()), note:velocity ())
+                        ticksOf (note:length ()), note:velocity (), note:channel () + 1)
             end
         end
     end

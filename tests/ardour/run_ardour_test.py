@@ -6,11 +6,13 @@ the dummy audio backend). With a home folder of its own, this test:
   1. indexes the VST3 with Ardour's scanner (an LV2 is found through LV2_PATH);
   2. makes a session: the plug-in and a MIDI tap on track "Gen", whose MIDI output is
      the input of track "Rec", and saves it;
-  3. writes a known pattern into the plug-in's state stored in the session;
+  3. writes a known swung stack of two layers, on channels 1 and 10, into the plug-in's
+     state stored in the session;
   4. reopens the session and records takes on Rec at two tempos, the second after a
      locate to bar 3, each stopped while a note sounds;
-  5. checks that every recorded note lies where the pattern puts it, that none is
-     missing, doubled or longer than the pattern says, and, through the tap, that the
+  5. checks that every recorded note lies on the channel and at the beat where its
+     layer, looping its own length and swung, puts it, that none is missing, doubled
+     or longer than its layer says, and, through the tap, that the
      plug-in ends every note at the stop and starts none while the transport stands.
 Every process it starts runs in a process group of its own, which is killed on any exit.
 """
@@ -32,7 +34,8 @@ HERE = Path(__file__).resolve().parent
 SESSION_NAME = "lumeno"
 
 # Three bars, so that bar 3 lies inside the loop; one note off the grid, one pitch struck
-# twice back to back, and a last note that runs past the loop's end and must be cut there.
+# twice back to back, one on an off-sixteenth that swing moves, and a last note that runs
+# past the loop's end and must be cut there.
 PATTERN = {
     "name": "Ardour test",
     "bars": 3,
@@ -46,6 +49,22 @@ PATTERN = {
         {"p": 67, "s": 10.5, "d": 2, "v": 60},
     ],
 }
+
+# A second layer of one bar on channel 10, looping four times as often as the first:
+# a note on the beat, and two on off-sixteenths that swing moves, one shortened by it.
+DRUMS = {
+    "name": "Ardour test drums",
+    "bars": 1,
+    "notes": [
+        {"p": 36, "s": 0, "d": 0.25, "v": 110},
+        {"p": 38, "s": 1.25, "d": 0.25, "v": 100},
+        {"p": 42, "s": 2.25, "d": 0.5, "v": 90},
+    ],
+}
+
+# (channel, pattern) of each layer, and the swing: 0.6 moves a note 0.05 beats, 96 ticks.
+LAYERS = [(1, PATTERN), (10, DRUMS)]
+SWING = 0.6
 
 # (tempo, beat to start from, beat to stop after). Both stops fall while a note sounds
 # (64 at beats 15 to 16, 67 at beats 22.5 to 24) and more than a beat before the next.
@@ -136,8 +155,18 @@ def index_vst3(scanner: Path, bundle: Path, env):
 
 
 def ui_document():
+    layers = [
+        {"pattern": pattern, "channel": channel, "muted": False, "solo": False} for channel, pattern in LAYERS
+    ]
     return json.dumps(
-        {"v": 1, "settings": {"part": "lead"}, "pattern": PATTERN, "midiOut": True}, separators=(",", ":")
+        {
+            "v": 1,
+            "settings": {"part": "lead", "swing": SWING},
+            "pattern": PATTERN,
+            "stack": {"progression": [0, 5, 3, 4], "layers": layers, "selected": 0},
+            "midiOut": True,
+        },
+        separators=(",", ":"),
     )
 
 
@@ -196,7 +225,7 @@ def main():
     for number, take in recorded.items():
         name = f"{args.format} take {number} ({take.bpm:g} BPM from beat {take.from_beat:g})"
         block_ticks = block_in_ticks(block_samples, sample_rate, take.bpm)
-        take_problems = problems_in_take(name, take, PATTERN, block_ticks)
+        take_problems = problems_in_take(name, take, LAYERS, SWING, block_ticks)
         problems += take_problems
         print(f"{name}: {len(take.notes)} notes recorded, {take.tap[0]} note-ons sent so far, "
               f"{len(take_problems)} problems")
@@ -205,7 +234,7 @@ def main():
 
     if problems:
         fail("\n".join(problems), output)
-    print(f"Ardour recorded the {args.format} exactly as its pattern loops")
+    print(f"Ardour recorded the {args.format} exactly as its swung layers loop, each on its channel")
 
 
 if __name__ == "__main__":

@@ -1,9 +1,11 @@
-"""What a recorded take must hold, given the pattern that the plug-in loops.
+"""What a recorded take must hold, given the layers that the plug-in loops.
 
-The plug-in loops its pattern from the host's beat 0 with a loop of bars × 4 beats,
-cutting each note at the end of its pass. A take covers the host beats from where the
-transport started up to where the recording ended, so the notes due in it follow from
-the pattern alone. Positions are in Ardour's ticks, 1920 to a beat.
+The plug-in plays every layer on its own MIDI channel and loops each from the host's
+beat 0 with a loop of its bars × 4 beats, cutting each note at the end of its pass.
+With swing, a note on an off-sixteenth starts swing / 12 beats late and keeps its end
+unless it is too short for that. A take covers the host beats from where the transport
+started up to where the recording ended, so the notes due in it follow from the layers
+alone. Positions are in Ardour's ticks, 1920 to a beat.
 """
 
 from dataclasses import dataclass
@@ -21,6 +23,7 @@ class Note:
     start: int  # ticks from the session's beat 0
     length: int  # ticks
     velocity: int
+    channel: int  # 1..16
 
 
 @dataclass
@@ -33,43 +36,59 @@ class Take:
     regions: int = 0
 
 
-def notes_due(pattern: dict, from_tick: int, end_tick: int) -> list:
-    """Every note the pattern starts in [from_tick, end_tick), lengths cut at the pass end."""
-    loop = pattern["bars"] * 4 * TICKS_PER_BEAT
+def swung(note: dict, swing: float) -> tuple:
+    """(start, length) in beats of a note as it sounds with the given swing."""
+    start, length = note["s"], note["d"]
+    if abs(start % 0.5 - 0.25) > 0.001:
+        return start, length
+    delay = swing / 12
+    return start + delay, max(length - delay, min(length, 1 / 32))
+
+
+def notes_due(layers: list, swing: float, from_tick: int, end_tick: int) -> list:
+    """Every note the layers, (channel, pattern) pairs, start in [from_tick, end_tick),
+    lengths cut at the pass end."""
     due = []
-    for k in range(from_tick // loop, end_tick // loop + 1):
-        for n in pattern["notes"]:
-            start_in_pass = round(n["s"] * TICKS_PER_BEAT)
-            start = k * loop + start_in_pass
-            if from_tick <= start < end_tick:
-                length = min(round(n["d"] * TICKS_PER_BEAT), loop - start_in_pass)
-                due.append(Note(n["p"], start, length, n["v"]))
-    return sorted(due, key=lambda note: (note.start, note.pitch))
+    for channel, pattern in layers:
+        loop = pattern["bars"] * 4 * TICKS_PER_BEAT
+        for k in range(from_tick // loop, end_tick // loop + 1):
+            for n in pattern["notes"]:
+                start_beat, length_beats = swung(n, swing)
+                start_in_pass = round(start_beat * TICKS_PER_BEAT)
+                start = k * loop + start_in_pass
+                if from_tick <= start < end_tick:
+                    length = min(round(length_beats * TICKS_PER_BEAT), loop - start_in_pass)
+                    due.append(Note(n["p"], start, length, n["v"], channel))
+    return sorted(due, key=lambda note: (note.start, note.channel, note.pitch))
 
 
 def block_in_ticks(block_samples: int, sample_rate: int, bpm: float) -> int:
     return int(block_samples / sample_rate * bpm / 60 * TICKS_PER_BEAT) + 1
 
 
-def problems_in_take(name: str, take: Take, pattern: dict, block_ticks: int) -> list:
-    """Plain sentences for everything in the take that differs from the pattern."""
+def problems_in_take(name: str, take: Take, layers: list, swing: float, block_ticks: int) -> list:
+    """Plain sentences for everything in the take that differs from the layers."""
     if take.regions != 1 or take.region is None:
         return [f"{name}: expected one recorded region, found {take.regions}"]
 
     problems = []
     from_tick = round(take.from_beat * TICKS_PER_BEAT)
     region_end = take.region[1]
-    due = notes_due(pattern, from_tick, region_end)
+    due = notes_due(layers, swing, from_tick, region_end)
     matched = set()
-    recorded = sorted(take.notes, key=lambda note: (note.start, note.pitch))
+    recorded = sorted(take.notes, key=lambda note: (note.start, note.channel, note.pitch))
 
-    for index, note in enumerate(recorded):
+    for note in recorded:
         # The block in which the transport starts may report its position a little early
-        # or late, so only the take's very first note may be up to one block off.
-        tolerance = block_ticks if index == 0 else START_TOLERANCE
-        candidates = [d for d in due if d.pitch == note.pitch and abs(note.start - d.start) <= tolerance]
+        # or late, so only the notes at the take's very first tick may be up to one block off.
+        tolerance = block_ticks if note.start == recorded[0].start else START_TOLERANCE
+        candidates = [
+            d
+            for d in due
+            if d.pitch == note.pitch and d.channel == note.channel and abs(note.start - d.start) <= tolerance
+        ]
         if not candidates:
-            problems.append(f"{name}: note {note} is not in the pattern at that beat")
+            problems.append(f"{name}: note {note} is not in its layer at that beat on that channel")
             continue
         expected = min(candidates, key=lambda d: abs(d.start - note.start))
         if expected in matched:
