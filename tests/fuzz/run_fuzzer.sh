@@ -7,8 +7,8 @@ set -eu
 fuzzer=$1 corpus=$2 scratch=$3 findings=$4 seconds=$5
 
 rm -rf "$scratch"
-mkdir -p "$scratch" "$findings"
-cp -R "$corpus" "$scratch/corpus"
+mkdir -p "$scratch/corpus" "$findings"
+cp -R "$corpus/." "$scratch/corpus/"
 
 # The fuzzers' own folders (the hand-off sandbox, the file-name folder) go into a
 # temporary folder, in memory where there is one: on a disk the file fuzzers run many
