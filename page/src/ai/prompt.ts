@@ -28,6 +28,8 @@ export const partDescriptions: Readonly<Record<PartId, string>> = {
     "emotional BREAKDOWN CHORDS: one chord per bar (or two), 3-4 note voicings plus a bass root, long sustained notes, range MIDI 36-76",
   stabs:
     "punchy CHORD STABS: short (16th/8th) 3-4 note chords in a syncopated rhythm following a progression, range MIDI 52-84",
+  drums:
+    "a peak-time TECHNO DRUM pattern on the General MIDI drum map, every hit 0.25 beat long, using only these lanes: kick 36 (four on the floor), rim 37, clap 39 (beats 2 and 4), closed hat 42 (16ths with accents), open hat 46 (offbeats), ride 51, shaker 70, low tom 45 (syncopated percussion); pitches are lanes, not notes of a key",
 };
 
 /**

@@ -103,7 +103,7 @@ describe("lumeno-generate", () => {
   it.each<[string[], string]>([
     [
       ["--part", "pad"],
-      '--part must be one of lead, acid, arp, bass, offbass, rumble, reese, chords, stabs (got "pad")',
+      '--part must be one of lead, acid, arp, bass, offbass, rumble, reese, chords, stabs, drums (got "pad")',
     ],
     [["--bars", "3"], '--bars must be one of 2, 4, 8, 16 (got "3")'],
     [

@@ -59,11 +59,11 @@ describe("parseCommand", () => {
     [["--part", "lead", "--part", "acid"], "--part is given twice"],
     [
       ["--part", "pad"],
-      '--part must be one of lead, acid, arp, bass, offbass, rumble, reese, chords, stabs (got "pad")',
+      '--part must be one of lead, acid, arp, bass, offbass, rumble, reese, chords, stabs, drums (got "pad")',
     ],
     [
       ["--part", "Drop lead"],
-      '--part must be one of lead, acid, arp, bass, offbass, rumble, reese, chords, stabs (got "Drop lead")',
+      '--part must be one of lead, acid, arp, bass, offbass, rumble, reese, chords, stabs, drums (got "Drop lead")',
     ],
     [
       ["--key", "H"],

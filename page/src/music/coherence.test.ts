@@ -1,13 +1,13 @@
 import { describe, expect, it } from "vitest";
 import { chordToneShare, measureCoherence } from "./coherence";
-import { partIds } from "./parts";
+import { melodicPartIds } from "./parts";
 import { mulberry32 } from "../test/random";
 
 describe("musical coherence of a stack", () => {
   // 6 seeds × 12 keys × 4 scales × 9 parts, each made in the stack and on its own.
   const { parts, total } = measureCoherence(6, mulberry32);
 
-  it.each(partIds)(
+  it.each(melodicPartIds)(
     "puts at least 85 %% of the %s's eighth-line notes on its bar's chord",
     (part) => {
       expect(parts[part].stack.onEighths).toBeGreaterThan(100);
@@ -20,7 +20,7 @@ describe("musical coherence of a stack", () => {
     const alone = chordToneShare(total.alone);
     expect(stack).toBeGreaterThanOrEqual(0.95);
     expect(alone).toBeLessThan(0.8);
-    for (const part of partIds)
+    for (const part of melodicPartIds)
       expect(chordToneShare(parts[part].stack)).toBeGreaterThan(
         chordToneShare(parts[part].alone),
       );

@@ -1,7 +1,7 @@
 import { chordFit, type ChordFit } from "./chords";
 import { cleanNotes } from "./cleanNotes";
 import { generators } from "./generators";
-import { barChoices, partIds, type PartId } from "./parts";
+import { barChoices, melodicPartIds, type PartId } from "./parts";
 import { drawProgression } from "./progressions";
 import type { Random } from "./random";
 import { scaleIds, snapToScale, type ScaleId } from "./scales";
@@ -52,7 +52,7 @@ export function measureCoherence(
 ): { parts: Record<PartId, Coherence>; total: Coherence } {
   const empty = { onEighths: 0, chordTones: 0 };
   const parts = Object.fromEntries(
-    partIds.map((part) => [part, { stack: empty, alone: empty }]),
+    melodicPartIds.map((part) => [part, { stack: empty, alone: empty }]),
   ) as Record<PartId, Coherence>;
   for (let seed = 0; seed < seeds; seed++) {
     const random = randomFor(seed);
@@ -61,7 +61,7 @@ export function measureCoherence(
       for (const scale of scaleIds) {
         const request = { root, scale, bars };
         const progression = drawProgression(request, random);
-        for (const part of partIds) {
+        for (const part of melodicPartIds) {
           const inStack = made(part, request, progression, random);
           const alone = made(part, request, undefined, random);
           parts[part] = {

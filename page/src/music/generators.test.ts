@@ -297,6 +297,7 @@ describe("every generator", () => {
     reese: (c) => c === 1 || c === 2,
     chords: (c) => c === 4,
     stabs: (c) => c >= 12 && c <= 24,
+    drums: (c) => c >= 20 && c <= 60,
   };
 
   it.each(partIds)(

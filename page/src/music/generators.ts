@@ -9,6 +9,7 @@ import { generateRumble } from "./generators/rumble";
 import { generateReese } from "./generators/reese";
 import { generateChords } from "./generators/chords";
 import { generateStabs } from "./generators/stabs";
+import { generateDrums } from "./generators/drums";
 
 export type { Generator, GeneratorRequest } from "./generators/common";
 export {
@@ -21,6 +22,7 @@ export {
   generateReese,
   generateChords,
   generateStabs,
+  generateDrums,
 };
 
 /** The style generator of each part: generators.acid(request, random). */
@@ -34,4 +36,5 @@ export const generators: Readonly<Record<PartId, Generator>> = {
   reese: generateReese,
   chords: generateChords,
   stabs: generateStabs,
+  drums: generateDrums,
 };

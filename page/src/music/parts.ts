@@ -12,9 +12,10 @@ export const partIds = [
   "reese",
   "chords",
   "stabs",
+  "drums",
 ] as const;
 
-/** One of the nine part ids. */
+/** One of the ten part ids. */
 export type PartId = (typeof partIds)[number];
 
 /** Menu labels of the parts. */
@@ -28,6 +29,7 @@ export const partLabels: Readonly<Record<PartId, string>> = {
   reese: "Reese bass",
   chords: "Breakdown chords",
   stabs: "Chord stabs",
+  drums: "Techno drums",
 };
 
 /** Menu group names in the order the groups appear. */
@@ -35,9 +37,10 @@ export const partGroupNames = [
   "Leads & melodies",
   "Basslines (around the kick)",
   "Chords",
+  "Drums",
 ] as const;
 
-/** One of the three menu group names. */
+/** One of the four menu group names. */
 export type PartGroupName = (typeof partGroupNames)[number];
 
 /** The menu group each part is listed under. */
@@ -51,12 +54,23 @@ export const partGroups: Readonly<Record<PartId, PartGroupName>> = {
   reese: "Basslines (around the kick)",
   chords: "Chords",
   stabs: "Chords",
+  drums: "Drums",
 };
+
+/** The parts that play pitches in a key; drums play a drum map instead. */
+export const melodicPartIds: readonly PartId[] = partIds.filter(
+  (part) => part !== "drums",
+);
+
+/** Whether a part plays the drum map, so key, scale and key forcing do not apply. */
+export function isDrumPart(part: PartId): boolean {
+  return part === "drums";
+}
 
 /** Pattern lengths in bars that the page offers. */
 export const barChoices = [2, 4, 8, 16] as const;
 
-/** Whether a value is one of the nine part ids: isPartId("acid") is true. */
+/** Whether a value is one of the ten part ids: isPartId("acid") is true. */
 export function isPartId(value: unknown): value is PartId {
   return (partIds as readonly unknown[]).includes(value);
 }
@@ -82,4 +96,6 @@ export interface GenerationRequest {
   idea: string;
   snap: boolean;
   progression?: Progression;
+  /** Drums only: false leaves the kick lane out ("Drums without kick"); absent means true. */
+  drumKick?: boolean;
 }

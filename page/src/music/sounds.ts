@@ -16,8 +16,11 @@ export const soundIds = [
 /** One of the nine preview sound ids. */
 export type SoundId = (typeof soundIds)[number];
 
-/** A sound that a patch actually plays, i.e. any id but "auto". */
-export type ConcreteSoundId = Exclude<SoundId, "auto">;
+/**
+ * A sound that a patch actually plays: any id but "auto", or the drum kit, which only
+ * the drum part plays and so is not offered in the menu.
+ */
+export type ConcreteSoundId = Exclude<SoundId, "auto"> | "kit";
 
 /** Menu labels of the concrete sounds; the sound bar words "auto" itself. */
 export const soundLabels: Readonly<Record<ConcreteSoundId, string>> = {
@@ -29,6 +32,7 @@ export const soundLabels: Readonly<Record<ConcreteSoundId, string>> = {
   pad: "Pad",
   rumble: "Rumble bass",
   reese: "Reese bass",
+  kit: "Drum kit",
 };
 
 /** The sound that "auto" stands for with each part. */
@@ -42,6 +46,7 @@ export const autoSounds: Readonly<Record<PartId, ConcreteSoundId>> = {
   reese: "reese",
   chords: "stab",
   stabs: "stab",
+  drums: "kit",
 };
 
 /** Whether a value is one of the nine sound ids: isSoundId("pad") is true. */
@@ -49,7 +54,8 @@ export function isSoundId(value: unknown): value is SoundId {
   return (soundIds as readonly unknown[]).includes(value);
 }
 
-/** The sound to play: resolveSound("auto", "acid") is "acid", resolveSound("pad", "acid") is "pad". */
+/** The sound to play: resolveSound("auto", "acid") is "acid", resolveSound("pad", "acid") is "pad", any sound with drums "kit". */
 export function resolveSound(sound: SoundId, part: PartId): ConcreteSoundId {
-  return sound === "auto" ? autoSounds[part] : sound;
+  // Drums always play the kit: a drum map through a synth patch is not a preview of it.
+  return sound === "auto" || part === "drums" ? autoSounds[part] : sound;
 }

@@ -52,6 +52,8 @@ export interface Settings {
   exportScope: ExportScope;
   /** Swing, 0 to 1: how far off-sixteenths are played late (see music/swing.ts). */
   swing: number;
+  /** Whether the drum part plays its kick lane; false is "Drums without kick". */
+  drumKick: boolean;
 }
 
 /**
@@ -110,6 +112,7 @@ export const defaultSettings: Readonly<Settings> = {
   lock: "none",
   exportScope: "stack",
   swing: 0,
+  drumKick: true,
 };
 
 /** The longest idea text kept, in UTF-16 code units. */
@@ -167,6 +170,7 @@ function normalizeSettings(stored: unknown): Settings {
   s.lock = isKeepMode(s.lock) ? s.lock : defaultSettings.lock;
   s.exportScope = s.exportScope === "part" ? "part" : "stack";
   s.swing = clampUnit(s.swing, defaultSettings.swing);
+  s.drumKick = s.drumKick !== false;
   // followHost and snap are taken over as stored: the controls treat any value as a checkbox state.
   return s as unknown as Settings;
 }

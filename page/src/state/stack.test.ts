@@ -62,6 +62,14 @@ describe("building a stack", () => {
     expect(selectedPattern(stack)?.name).toBe("c");
   });
 
+  it("puts a drum layer on channel 10 while it is free, else on the lowest free one", () => {
+    const drums = pattern("d", { part: "drums" });
+    let stack = addLayer(stackWith("a"), drums);
+    expect(stack.layers.map((l) => l.channel)).toEqual([1, 10]);
+    stack = addLayer(stack, drums);
+    expect(stack.layers.map((l) => l.channel)).toEqual([1, 10, 2]);
+  });
+
   it("holds at most six layers", () => {
     const full = stackWith(
       ...Array.from({ length: maxLayers }, (_, i) => `${i}`),

@@ -121,15 +121,24 @@ export function replaceSelected(
   return replaceLayer(stack, stack.selected, pattern);
 }
 
-/** The stack with a new layer at the end, on the lowest free channel and selected; a full stack stays as it is. */
+/** The General MIDI drum channel, where a drum layer goes when it is free. */
+export const drumChannel = 10;
+
+/**
+ * The stack with a new layer at the end and selected, on the lowest free channel, or for
+ * drums on channel 10 while no layer uses it; a full stack stays as it is.
+ */
 export function addLayer(
   stack: StackRecord,
   pattern: PatternRecord,
 ): StackRecord {
   if (stack.layers.length >= maxLayers) return stack;
+  const drumsFree =
+    pattern.part === "drums" &&
+    !stack.layers.some((layer) => layer.channel === drumChannel);
   const layer = {
     pattern,
-    channel: freeChannel(stack),
+    channel: drumsFree ? drumChannel : freeChannel(stack),
     muted: false,
     solo: false,
   };

@@ -159,8 +159,9 @@ describe("the first start", () => {
       "Leads & melodies",
       "Basslines (around the kick)",
       "Chords",
+      "Drums",
     ]);
-    expect(part.querySelectorAll("option")).toHaveLength(9);
+    expect(part.querySelectorAll("option")).toHaveLength(10);
     expect(
       [...screen.getByLabelText("Engine").querySelectorAll("option")].map(
         (o) => [o.value, o.textContent],
@@ -819,5 +820,53 @@ describe("swing", () => {
     expect(player.play.mock.calls[1][0]).toEqual(swingNotes(offbeat, 0.05));
     expect(player.play.mock.calls[1][5]).toBe(3);
     expect((await saved()).settings.swing).toBeCloseTo(0.05, 9);
+  });
+});
+
+describe("techno drums", () => {
+  it("disables key, scale and key forcing, draws lanes and leaves the kick out when asked", async () => {
+    vi.spyOn(HTMLCanvasElement.prototype, "clientWidth", "get").mockReturnValue(
+      600,
+    );
+    vi.spyOn(
+      HTMLCanvasElement.prototype,
+      "clientHeight",
+      "get",
+    ).mockReturnValue(300);
+    try {
+      await mount();
+      select("part", "drums");
+      await flush();
+      for (const id of ["root", "scale", "snap"])
+        expect((document.getElementById(id) as HTMLInputElement).disabled).toBe(
+          true,
+        );
+      fireEvent.click(screen.getByLabelText("Drums without kick"));
+      fireEvent.click(button("Generate"));
+      await flush();
+      const labels = canvasCalls
+        .filter((call) => call.method === "fillText")
+        .map((call) => call.args[0]);
+      for (const lane of [
+        "Kick",
+        "Rim",
+        "Clap",
+        "Closed hat",
+        "Open hat",
+        "Ride",
+        "Shaker",
+        "Tom",
+      ])
+        expect(labels).toContain(lane);
+      const doc = await saved();
+      expect(doc.settings.drumKick).toBe(false);
+      expect(doc.settings.root).toBe(defaultSettings.root);
+      const pitches = new Set(doc.pattern?.notes.map((n) => n.p));
+      expect(pitches.has(36)).toBe(false);
+      for (const p of pitches)
+        expect([37, 39, 42, 45, 46, 51, 70]).toContain(p);
+    } finally {
+      vi.restoreAllMocks();
+    }
   });
 });

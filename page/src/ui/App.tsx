@@ -184,6 +184,11 @@ export function App({
     () => rollKey(pattern, { root, scale, bars }),
     [pattern, root, scale, bars],
   );
+  // A drum pattern's roll shows lanes, not pitches.
+  const rollOptions = useMemo(
+    () => (pattern?.part === "drums" ? { ...key, drums: true } : key),
+    [pattern, key],
+  );
   const midiFile = useMemo(
     () => stackExport(heard, settings.exportScope, bpm),
     [heard, settings.exportScope, bpm],
@@ -328,7 +333,7 @@ export function App({
     const seed = fieldSeed();
     if (seed === null) return;
     const key = stackKey(stack, settings);
-    const options = { snap: settings.snap, bpm };
+    const options = { snap: settings.snap, drumKick: settings.drumKick, bpm };
     commit(redrawnStack(stack, key, options, seed));
     setStatus(newProgressionStatus);
   };
@@ -338,7 +343,7 @@ export function App({
     if (seed === null) return;
     const { root, scale, bars } = settings;
     const indices = stack.layers.map((_, i) => i);
-    const options = { snap: settings.snap, bpm };
+    const options = { snap: settings.snap, drumKick: settings.drumKick, bpm };
     commit(
       regenerateLayers(
         stack,
@@ -571,7 +576,7 @@ export function App({
           >
             <PianoRoll
               notes={rollNotes}
-              options={key}
+              options={rollOptions}
               getPosition={getPosition}
               playing={previewing}
               rgb={layerColors[stack.selected % layerColors.length]}

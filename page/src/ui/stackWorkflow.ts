@@ -121,6 +121,7 @@ export function addPartPlan(
       bpm,
       idea: settings.idea.trim(),
       snap: settings.snap,
+      drumKick: settings.drumKick,
     },
   };
 }
@@ -158,7 +159,8 @@ export function regenerateLayers(
   indices: readonly number[],
   progression: Progression,
   key: { root: number; scale: ScaleId; bars: number } | null,
-  options: Pick<Settings, "snap"> & { bpm: number },
+  options: Pick<Settings, "snap"> &
+    Partial<Pick<Settings, "drumKick">> & { bpm: number },
   seed: number,
 ): StackRecord {
   const layers = stack.layers.map((layer, i) => {
@@ -174,6 +176,7 @@ export function regenerateLayers(
         bpm: options.bpm,
         idea: "",
         snap: options.snap,
+        drumKick: options.drumKick,
         progression,
       },
     };
@@ -192,7 +195,8 @@ export function regenerateLayers(
 export function redrawnStack(
   stack: StackRecord,
   key: { scale: ScaleId },
-  options: Pick<Settings, "snap"> & { bpm: number },
+  options: Pick<Settings, "snap"> &
+    Partial<Pick<Settings, "drumKick">> & { bpm: number },
   seed: number,
 ): StackRecord {
   const progression = newProgression(key, stack.progression, mulberry32(seed));

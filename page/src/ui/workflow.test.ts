@@ -255,6 +255,7 @@ describe("planGeneration", () => {
         bpm: 142,
         idea: "hypnotic",
         snap: true,
+        drumKick: true,
       },
     });
   });
@@ -519,5 +520,99 @@ describe("dragShouldStart", () => {
   it("never starts twice or without a press", () => {
     expect(dragShouldStart({ ...press, started: true }, 40, 40)).toBe(false);
     expect(dragShouldStart(null, 40, 40)).toBe(false);
+  });
+});
+
+describe("drum patterns", () => {
+  const drumPlan = (
+    drumKick: boolean,
+    lock: "none" | "rhythm" | "melody" = "none",
+    keepSource: PatternRecord | null = null,
+  ): GenerationPlan => ({
+    variation: false,
+    keepSource,
+    lock,
+    request: {
+      part: "drums",
+      root: 1,
+      scale: "major",
+      bars: 2,
+      bpm: 130,
+      idea: "",
+      snap: true,
+      drumKick,
+    },
+  });
+  const made = {
+    name: "C# drums #1",
+    notes: [
+      { p: 36, s: 0, d: 0.25, v: 120 },
+      { p: 37, s: 0.75, d: 0.25, v: 90 },
+      { p: 70, s: 1.5, d: 0.25, v: 70 },
+    ],
+  };
+
+  it.each([
+    { drumKick: true, pitches: [36, 37, 70] },
+    { drumKick: false, pitches: [37, 70] },
+  ])(
+    "keeps lane notes out of the key and the kick only when asked ($drumKick)",
+    ({ drumKick, pitches }) => {
+      const pattern = finishPattern(drumPlan(drumKick), made);
+      expect(pattern.notes.map((n) => n.p)).toEqual(pitches);
+    },
+  );
+
+  it.each([
+    {
+      lock: "rhythm" as const,
+      want: [
+        [36, 0, 100],
+        [37, 0.75, 50],
+      ],
+    },
+    {
+      lock: "melody" as const,
+      want: [
+        [36, 0, 100],
+        [37, 0.5, 50],
+      ],
+    },
+  ])("keeps by lanes with $lock", ({ lock, want }) => {
+    const kept: PatternRecord = {
+      ...finishPattern(drumPlan(true), made),
+      notes: [
+        { p: 36, s: 0, d: 0.25, v: 120 },
+        { p: 37, s: 0.75, d: 0.25, v: 90 },
+      ],
+    };
+    const fresh = {
+      name: "x",
+      notes: [
+        { p: 36, s: 0, d: 0.25, v: 100 },
+        { p: 37, s: 0.5, d: 0.25, v: 50 },
+        { p: 70, s: 1.5, d: 0.25, v: 70 },
+      ],
+    };
+    const pattern = finishPattern(drumPlan(true, lock, kept), fresh);
+    const got = pattern.notes.map((n) => [n.p, n.s, n.v]);
+    expect(got).toEqual(want);
+  });
+
+  it("varies a drum pattern on the grid and keeps its floor", () => {
+    const current = finishPattern(drumPlan(true), {
+      name: "C# drums #1",
+      notes: [0, 1, 2, 3, 4, 5, 6, 7].map((s) => ({
+        p: 36,
+        s,
+        d: 0.25,
+        v: 120,
+      })),
+    });
+    const plan = { ...drumPlan(true), variation: true };
+    const result = builtinPattern(plan, current, 7);
+    expect(
+      result.notes.filter((n) => n.p === 36 && n.s % 1 === 0),
+    ).toHaveLength(8);
   });
 });

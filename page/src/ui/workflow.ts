@@ -2,7 +2,13 @@ import type { HostInfo } from "../bridge/api";
 import { cleanNotes } from "../music/cleanNotes";
 import { generators } from "../music/generators";
 import { noteName, noteNames, wrap, type Note } from "../music/notes";
-import type { GenerationRequest } from "../music/parts";
+import { isDrumPart, type GenerationRequest } from "../music/parts";
+import {
+  keepDrumLanes,
+  keepDrumRhythm,
+  mutateDrums,
+  withoutKick,
+} from "../music/drums";
 import type { Random } from "../music/random";
 import { snapToScale } from "../music/scales";
 import {
@@ -233,6 +239,7 @@ export function planGeneration(
       bpm,
       idea: settings.idea.trim(),
       snap: settings.snap,
+      drumKick: settings.drumKick,
     },
   };
 }
@@ -264,13 +271,31 @@ export function builtinPattern(
   if (plan.variation && current !== null) {
     return {
       name: raiseVersion(current.name),
-      notes: mutate(request, current.notes, random),
+      notes: isDrumPart(current.part)
+        ? mutateDrums(current.notes, current.bars * 4, random)
+        : mutate(request, current.notes, random),
       seed,
     };
   }
   const notes = generators[request.part](request, random);
   const name = freshName(request.root, request.part, random);
   return { name, notes, seed };
+}
+
+/**
+ * A keep mode on drums: "rhythm" keeps every hit's lane and sixteenth and redraws the
+ * velocities (keepDrumRhythm); "melody" keeps which lanes play and redraws their figures
+ * (keepDrumLanes); "firstHalf" keeps the first half as for any part; "none" is all new.
+ */
+export function keepDrums(
+  mode: string,
+  kept: readonly Note[],
+  fresh: readonly Note[],
+  lengthBeats: number,
+): Note[] {
+  if (mode === "rhythm") return keepDrumRhythm(kept, fresh);
+  if (mode === "melody") return keepDrumLanes(kept, fresh);
+  return applyKeepMode(mode, kept, fresh, lengthBeats);
 }
 
 /** The pattern record to show: keep mode applied, pitches forced into the key when asked, notes cleaned. */
@@ -281,10 +306,15 @@ export function finishPattern(
   const { request, keepSource } = plan;
   const length = request.bars * 4;
   let notes: readonly Note[] = made.notes;
+  const drums = isDrumPart(request.part);
   if (keepSource !== null)
-    notes = applyKeepMode(plan.lock, keepSource.notes, notes, length);
-  if (request.snap)
+    notes = drums
+      ? keepDrums(plan.lock, keepSource.notes, notes, length)
+      : applyKeepMode(plan.lock, keepSource.notes, notes, length);
+  // Drum notes are lanes of the drum map, not pitches of a key.
+  if (request.snap && !drums)
     notes = notes.map((note) => ({ ...note, p: snapToScale(request, note.p) }));
+  if (drums && request.drumKick === false) notes = withoutKick(notes);
   return {
     name: made.name,
     bars: request.bars,

@@ -6,7 +6,7 @@ import { degreeToPitch, type KeyRecord } from "../scales";
 /** The members of a generation request that generators read. */
 export type GeneratorRequest = Pick<
   GenerationRequest,
-  "root" | "scale" | "bars" | "progression"
+  "root" | "scale" | "bars" | "progression" | "drumKick"
 >;
 
 /** A style generator: a request and an optional random source in, uncleaned notes out. */

@@ -1,6 +1,6 @@
 import { useState } from "react";
 import { noteNames } from "../../music/notes";
-import { barChoices, type PartId } from "../../music/parts";
+import { barChoices, isDrumPart, type PartId } from "../../music/parts";
 import { scaleIds, scaleLabels, type ScaleId } from "../../music/scales";
 import {
   keepModeLabels,
@@ -68,8 +68,8 @@ function BpmField(props: {
 }
 
 /**
- * The first card: part, length, key, scale, keep mode, tempo, seed, swing and key
- * forcing. Menus whose
+ * The first card: part, length, key, scale, keep mode, tempo, seed, swing, key
+ * forcing and, for drums, the kick lane. Menus whose
  * labels run long (part, scale, keep mode) take the card's whole width, so every label
  * fits at the default size and at the narrow layout.
  */
@@ -84,6 +84,9 @@ export function PatternCard({
   onApplyAll,
   busy,
 }: PatternCardProps) {
+  // Drums play a drum map: key, scale and key forcing stay visible but do not apply,
+  // and keep their values for the next melodic part.
+  const drums = isDrumPart(settings.part);
   return (
     <div className="card">
       <label htmlFor="part">Part</label>
@@ -113,6 +116,7 @@ export function PatternCard({
           <label htmlFor="root">Key</label>
           <select
             id="root"
+            disabled={drums}
             value={settings.root}
             onChange={(event) => setSetting("root", Number(event.target.value))}
           >
@@ -127,6 +131,7 @@ export function PatternCard({
       <label htmlFor="scale">Scale</label>
       <select
         id="scale"
+        disabled={drums}
         value={settings.scale}
         onChange={(event) => setSetting("scale", event.target.value as ScaleId)}
       >
@@ -205,11 +210,25 @@ export function PatternCard({
         <input
           id="snap"
           type="checkbox"
+          disabled={drums}
           checked={settings.snap}
           onChange={(event) => setSetting("snap", event.target.checked)}
         />
         <label htmlFor="snap">Force notes into the key</label>
       </div>
+      {drums && (
+        <div className="chk">
+          <input
+            id="drumkick"
+            type="checkbox"
+            checked={!settings.drumKick}
+            onChange={(event) => setSetting("drumKick", !event.target.checked)}
+          />
+          <label htmlFor="drumkick" title="Leaves the kick lane out">
+            Drums without kick
+          </label>
+        </div>
+      )}
     </div>
   );
 }

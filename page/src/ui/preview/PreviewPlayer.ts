@@ -161,8 +161,8 @@ export interface PreviewLayer {
 /** The patch for a sound and part; a stored pattern with an unknown part falls back to the lead's sound. */
 export function patchFor(sound: unknown, part: unknown): ConcreteSoundId {
   const id = isSoundId(sound) ? sound : "auto";
-  if (id !== "auto") return id;
-  return isPartId(part) ? resolveSound(id, part) : "supersaw";
+  if (!isPartId(part)) return id === "auto" ? "supersaw" : id;
+  return resolveSound(id, part);
 }
 
 /** The platform's audio context, or its prefixed variant where only that exists. */
@@ -273,6 +273,9 @@ export class PreviewPlayer {
         patch: patches[patchFor("auto", other.part)],
       })),
     ];
+    const hasDrums = [part, ...others.map((other) => other.part)].includes(
+      "drums",
+    );
     // One reverb send serves every layer, at the mean of their patches' amounts.
     this.patchReverb =
       layers.reduce((sum, layer) => sum + layer.patch.reverb, 0) /
@@ -298,7 +301,8 @@ export class PreviewPlayer {
             ? layer.notes
             : loopNotes(layer.notes, layer.bars, loopBars),
         patch: layer.patch,
-        kick: kick && i === 0,
+        // A drum pattern brings its own kick; a second one would double it.
+        kick: kick && i === 0 && !hasDrums,
         timing,
       };
       return { chain: { ...chain, tone: input }, spec };

@@ -9,6 +9,7 @@ import {
   makeUnison,
   type VoiceContext,
 } from "./blocks";
+import { kit } from "./kit";
 
 /** One preview sound: its reverb send factor and how it plays a note. */
 export interface Patch {
@@ -247,7 +248,7 @@ const reese: Patch = {
   },
 };
 
-/** The eight preview sounds by id. */
+/** The preview sounds by id. */
 export const patches: Readonly<Record<ConcreteSoundId, Patch>> = {
   supersaw,
   hoover,
@@ -257,4 +258,5 @@ export const patches: Readonly<Record<ConcreteSoundId, Patch>> = {
   pad,
   rumble,
   reese,
+  kit,
 };

@@ -4,6 +4,9 @@ import {
   noteRects,
   playheadWidth,
   playheadX,
+  drumGeometry,
+  drumRows,
+  laneNotes,
   rollGeometry,
   rollRows,
   rollStyle,
@@ -56,8 +59,9 @@ export function drawRows(
   ctx: RollContext,
   rows: readonly RollRow[],
   width: number,
+  font: string = rollStyle.labelFont,
 ): void {
-  ctx.font = rollStyle.labelFont;
+  ctx.font = font;
   ctx.textBaseline = "alphabetic";
   for (const row of rows) {
     ctx.fillStyle = row.fill;
@@ -142,7 +146,9 @@ export function drawRoll(
   ctx: RollContext,
   picture: RollPicture,
 ): RollGeometry | null {
-  const { width, height, notes, options } = picture;
+  const { width, height, options } = picture;
+  if (options.drums === true) return drawDrumRoll(ctx, picture);
+  const { notes } = picture;
   const under = picture.under ?? [];
   drawBackground(ctx, width, height);
   // The rows span every layer shown, so the other layers fit on the roll too.
@@ -161,6 +167,20 @@ export function drawRoll(
       noteRects(geometry, layer.notes, layer.rgb, underAlpha),
     );
   drawNotes(ctx, noteRects(geometry, notes, picture.rgb));
+  if (picture.position !== null)
+    drawPlayhead(ctx, playheadX(geometry, picture.position), height);
+  return geometry;
+}
+
+// A drum pattern: eight labelled lane rows instead of pitches. Other layers are not
+// drawn under it, since their pitches have no lane.
+function drawDrumRoll(ctx: RollContext, picture: RollPicture): RollGeometry {
+  const { width, height, options } = picture;
+  drawBackground(ctx, width, height);
+  const geometry = drumGeometry(options.bars, width, height);
+  drawRows(ctx, drumRows(geometry), width, rollStyle.drumLabelFont);
+  drawGrid(ctx, gridLines(geometry), height);
+  drawNotes(ctx, noteRects(geometry, laneNotes(picture.notes), picture.rgb));
   if (picture.position !== null)
     drawPlayhead(ctx, playheadX(geometry, picture.position), height);
   return geometry;

@@ -1,5 +1,6 @@
 import { noteName, wrap, type Note } from "../../music/notes";
 import { inScale, type KeyRecord } from "../../music/scales";
+import { drumLanes } from "../../music/drums";
 
 // Pure geometry of the piano roll: everything here is numbers and colours in CSS
 // pixels, so tests check the picture without a canvas and draw.ts only paints.
@@ -16,6 +17,7 @@ export const rollStyle = {
   whiteRow: "#15171c",
   scaleTint: "rgba(198,255,61,.04)",
   labelFont: "11px system-ui",
+  drumLabelFont: "9px system-ui",
   rootLabel: "#c6ff3d",
   label: "#6b707c",
   barLine: "#3a3e48",
@@ -40,9 +42,10 @@ export const playheadWidth = 2;
 /** Pitch classes of the black keys. */
 export const blackKeys: readonly number[] = [1, 3, 6, 8, 10];
 
-/** The key and length the roll is drawn in. */
+/** The key and length the roll is drawn in; a drum pattern is drawn by lanes instead of pitches. */
 export interface RollOptions extends KeyRecord {
   bars: number;
+  drums?: boolean;
 }
 
 /** The coordinate system of one drawing pass over notes. */
@@ -138,6 +141,56 @@ export function rollRows(geometry: RollGeometry, key: KeyRecord): RollRow[] {
     });
   }
   return rows;
+}
+
+/** The coordinate system of a drum pattern: one row per lane, Kick at the bottom, row i at "pitch" i. */
+export function drumGeometry(
+  bars: number,
+  width: number,
+  height: number,
+): RollGeometry {
+  const rows = drumLanes.length;
+  return {
+    width,
+    height,
+    bars,
+    low: 0,
+    high: rows - 1,
+    rows,
+    rowHeight: height / rows,
+    beatWidth: (width - gutter) / (bars * 4),
+  };
+}
+
+/** Drum hits placed on their lane rows (the pitch becomes the lane's index); notes off the map are left out. */
+export function laneNotes(notes: readonly Note[]): Note[] {
+  return notes.flatMap((note) => {
+    const lane = drumLanes.findIndex((l) => l.note === note.p);
+    return lane < 0 ? [] : [{ ...note, p: lane }];
+  });
+}
+
+/** The lane rows from top (Tom) to bottom (Kick), each labelled with its lane, in alternating shades. */
+export function drumRows(geometry: RollGeometry): RollRow[] {
+  const { rowHeight } = geometry;
+  return drumLanes
+    .map((lane, index) => {
+      const y = (geometry.high - index) * rowHeight;
+      return {
+        pitch: index,
+        y,
+        height: rowHeight,
+        fill: index % 2 === 0 ? rollStyle.whiteRow : rollStyle.blackRow,
+        tinted: false,
+        label: {
+          text: lane.label,
+          color: index === 0 ? rollStyle.rootLabel : rollStyle.label,
+          x: 2,
+          y: y + rowHeight / 2 + 3,
+        },
+      };
+    })
+    .reverse();
 }
 
 /** One vertical grid line, 1 px wide. */
