@@ -12,6 +12,8 @@ import {
   schedulePass,
 } from "../src/ui/preview/PreviewPlayer";
 import { loopTiming } from "../src/ui/preview/schedule";
+import { drumVoices } from "../src/ui/preview/kit";
+import { voiceContext } from "../src/ui/preview/PreviewPlayer";
 
 /** One rendering's request. */
 export interface RenderRequest {
@@ -96,6 +98,86 @@ async function renderPass(request: RenderRequest): Promise<RenderResult> {
   };
 }
 
+/** One drum voice rendered alone: its peak and how its energy splits across the spectrum. */
+export interface VoiceResult {
+  peak: number;
+  rms: number;
+  /** Share of the spectrum's energy above 5 kHz and below 200 Hz. */
+  above5k: number;
+  below200: number;
+}
+
+// An in-place radix-2 FFT over real input; returns the power of bins 0..n/2.
+function powerSpectrum(input: Float32Array): Float64Array {
+  const n = input.length;
+  const re = Float64Array.from(input);
+  const im = new Float64Array(n);
+  for (let i = 1, j = 0; i < n; i++) {
+    let bit = n >> 1;
+    for (; j & bit; bit >>= 1) j ^= bit;
+    j ^= bit;
+    if (i < j) {
+      [re[i], re[j]] = [re[j], re[i]];
+    }
+  }
+  for (let size = 2; size <= n; size <<= 1) {
+    const step = (-2 * Math.PI) / size;
+    for (let start = 0; start < n; start += size) {
+      for (let k = 0; k < size / 2; k++) {
+        const wr = Math.cos(step * k);
+        const wi = Math.sin(step * k);
+        const a = start + k;
+        const b = a + size / 2;
+        const tr = re[b] * wr - im[b] * wi;
+        const ti = re[b] * wi + im[b] * wr;
+        re[b] = re[a] - tr;
+        im[b] = im[a] - ti;
+        re[a] += tr;
+        im[a] += ti;
+      }
+    }
+  }
+  const power = new Float64Array(n / 2 + 1);
+  for (let k = 0; k <= n / 2; k++) power[k] = re[k] * re[k] + im[k] * im[k];
+  return power;
+}
+
+/** Renders the kit's voice for one lane note at full velocity straight into the destination. */
+async function renderDrumVoice(note: number): Promise<VoiceResult> {
+  const sampleRate = 44100;
+  const length = 32768;
+  const ctx = new OfflineAudioContext(1, length, sampleRate);
+  drumVoices[note](
+    voiceContext(ctx, ctx.destination, () => {}),
+    0.01,
+    1,
+  );
+  const data = (await ctx.startRendering()).getChannelData(0);
+  let peak = 0;
+  let sum = 0;
+  for (const x of data) {
+    peak = Math.max(peak, Math.abs(x));
+    sum += x * x;
+  }
+  const power = powerSpectrum(data);
+  const hz = (k: number) => (k * sampleRate) / length;
+  let total = 0;
+  let high = 0;
+  let low = 0;
+  power.forEach((p, k) => {
+    total += p;
+    if (hz(k) > 5000) high += p;
+    if (hz(k) < 200) low += p;
+  });
+  return {
+    peak,
+    rms: Math.sqrt(sum / data.length),
+    above5k: high / total,
+    below200: low / total,
+  };
+}
+
 (window as unknown as { lumenoOffline: unknown }).lumenoOffline = {
   renderPass,
+  renderDrumVoice,
 };

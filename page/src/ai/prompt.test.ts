@@ -81,6 +81,20 @@ describe("buildPrompt", () => {
     expect(buildPrompt(request, null)).toBe(buildPrompt(request));
   });
 
+  it("names every drum lane with its note number for drums", () => {
+    for (const [lane, note] of [
+      ["kick", 36],
+      ["rim", 37],
+      ["clap", 39],
+      ["closed hat", 42],
+      ["open hat", 46],
+      ["ride", 51],
+      ["shaker", 70],
+      ["low tom", 45],
+    ] as const)
+      expect(partDescriptions.drums).toContain(`${lane} ${note}`);
+  });
+
   it("has a description for every part", () => {
     for (const part of partIds) {
       expect(buildPrompt({ ...request, part }).split("\n")[0]).toBe(

@@ -12,6 +12,8 @@ describe("resolveSound", () => {
     ["auto", "stabs", "stab"],
     ["pad", "acid", "pad"],
     ["hoover", "chords", "hoover"],
+    ["auto", "drums", "kit"],
+    ["pad", "drums", "kit"],
   ] as const)("plays %s for %s as %s", (sound, part, played) => {
     expect(resolveSound(sound, part)).toBe(played);
   });

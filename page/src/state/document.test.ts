@@ -81,6 +81,9 @@ describe("parseUiState", () => {
     ["swing", -0.2, 0],
     ["swing", "0.5", 0],
     ["swing", null, 0],
+    ["drumKick", false, false],
+    ["drumKick", "false", true],
+    ["drumKick", null, true],
   ])("loads %s stored as %j as %j", (member, stored, loaded) => {
     expect(settingsOf(doc({ [member]: stored }))[member]).toEqual(loaded);
   });

@@ -140,6 +140,33 @@ describe("PreviewPlayer.play", () => {
     });
   });
 
+  it.each([
+    ["a drum pattern", "drums", []],
+    [
+      "a drum layer beside it",
+      "lead",
+      [{ notes: [note(42, 0)], bars: 2, part: "drums" }],
+    ],
+  ] as const)(
+    "adds no separate kick with %s, and plays drums with the kit whatever the sound",
+    (_case, part, others) => {
+      const { player, ctx } = setup();
+      const kit = spyOnPatch("kit");
+      spyOnPatch("supersaw");
+      player.play(
+        [note(42, 0)],
+        120,
+        2,
+        part,
+        { sound: "supersaw", kick: true },
+        0,
+        others,
+      );
+      expect(kickOscillators(ctx())).toHaveLength(0);
+      expect(kit).toHaveBeenCalled();
+    },
+  );
+
   it("schedules no kick and leaves the duck gain at 1 with the kick off", () => {
     const { player, ctx } = setup();
     spyOnPatch("supersaw");
