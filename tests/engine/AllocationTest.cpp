@@ -44,11 +44,38 @@ void operator delete (void* p) noexcept
     std::free (p);
 }
 
+// Clang before 19 leaves sized deallocation off, so <new> does not declare this one.
+void operator delete (void* p, std::size_t) noexcept;
+
 void operator delete (void* p, std::size_t) noexcept
 {
     countFree (p);
     std::free (p);
 }
+
+// The other forms must come here too, or a sanitizer runtime's own versions take them:
+// those allocations would go uncounted, and memory from its nothrow form (the
+// temporary buffer of std::stable_sort) would be freed above with free(), a mismatch
+// that AddressSanitizer reports.
+void* operator new (std::size_t size, const std::nothrow_t&) noexcept
+{
+    try
+    {
+        return operator new (size);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return nullptr;
+    }
+}
+
+void* operator new[] (std::size_t size) { return operator new (size); }
+
+void operator delete[] (void* p) noexcept { operator delete (p); }
+
+void operator delete[] (void* p, std::size_t) noexcept;
+
+void operator delete[] (void* p, std::size_t) noexcept { operator delete (p); }
 
 namespace
 {
