@@ -79,6 +79,11 @@ export const generateDrums: Generator = (request, random = Math.random) => {
   const ride = chance(random, 0.35) ? pick(random, [2, 1]) : 0;
   const figure = pick(random, percussionFigures);
 
+  // The figure's hits by sixteenth, so each sixteenth's hits are made together and
+  // come out in start-then-pitch order without sorting the whole pattern.
+  const figureAt: FigureHit[][] = Array.from({ length: 16 }, () => []);
+  for (const figureHit of figure) figureAt[figureHit[1]].push(figureHit);
+
   const notes: Note[] = [];
   for (let b = 0; b < request.bars; b++) {
     const kicks = isFillBar(b, request.bars)
@@ -87,16 +92,18 @@ export const generateDrums: Generator = (request, random = Math.random) => {
     const ghost = chance(random, 0.3) ? pick(random, ghostClapPlaces) : -1;
     for (let n = 0; n < 16; n++) {
       const dropHat = chance(random, 0.12);
-      if (kicks.includes(n)) notes.push(hit(drum.kick, b, n, n % 4 ? 96 : 120));
-      if (n === 4 || n === 12) notes.push(hit(drum.clap, b, n, 110));
-      if (n === ghost) notes.push(hit(drum.clap, b, n, 46));
-      if (n % 4 === 2) notes.push(hit(drum.openHat, b, n, 94));
-      else if (!dropHat) notes.push(hit(drum.closedHat, b, n, shape[n % 4]));
+      const step: Note[] = [];
+      if (kicks.includes(n)) step.push(hit(drum.kick, b, n, n % 4 ? 96 : 120));
+      if (n === 4 || n === 12) step.push(hit(drum.clap, b, n, 110));
+      if (n === ghost) step.push(hit(drum.clap, b, n, 46));
+      if (n % 4 === 2) step.push(hit(drum.openHat, b, n, 94));
+      else if (!dropHat) step.push(hit(drum.closedHat, b, n, shape[n % 4]));
       if (ride > 0 && n % ride === 0)
-        notes.push(hit(drum.ride, b, n, n % 4 === 0 ? 88 : 66));
+        step.push(hit(drum.ride, b, n, n % 4 === 0 ? 88 : 66));
+      for (const [p, , v] of figureAt[n]) step.push(hit(p, b, n, v));
+      if (step.length > 1) step.sort((a, c) => a.p - c.p);
+      notes.push(...step);
     }
-    for (const [p, n, v] of figure) notes.push(hit(p, b, n, v));
   }
-  notes.sort((a, c) => a.s - c.s || a.p - c.p);
   return request.drumKick === false ? withoutKick(notes) : notes;
 };
