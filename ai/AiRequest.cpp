@@ -1,6 +1,6 @@
 #include "AiRequest.h"
 
-#include "../editor/KeyStore.h"
+#include "../keys/KeyStore.h"
 
 // The only place the proxy meets the real key store; everything behind it takes the
 // key source as a parameter, so tests and benchmarks never touch the user's keychain.

@@ -17,5 +17,5 @@ set_source_files_properties(ai/Providers.cpp PROPERTIES COMPILE_DEFINITIONS
 # Identifies our entries in the system's secret store (macOS keychain service,
 # Secret Service attribute on Linux). Entries stored under another id are not seen.
 set(LUMENO_KEYCHAIN_SERVICE "audio.lumeno.midi.apikey" CACHE STRING "Reverse-DNS id of the stored API keys")
-set_source_files_properties(editor/KeyStore_linux.cpp editor/KeyStore_mac.mm PROPERTIES COMPILE_DEFINITIONS
+set_source_files_properties(keys/KeyStore_linux.cpp keys/KeyStore_mac.mm PROPERTIES COMPILE_DEFINITIONS
     "LUMENO_KEYCHAIN_SERVICE=\"${LUMENO_KEYCHAIN_SERVICE}\"")

@@ -3,7 +3,7 @@
 #include "../ai/AiRequest.h"
 #include "../ai/Providers.h"
 #include "../engine/LumenoProcessor.h"
-#include "KeyStore.h"
+#include "../keys/KeyStore.h"
 #include "LumenoEditor.h"
 #include "MidiFileHandOff.h"
 #include "NavigationPolicy.h"

@@ -1,7 +1,7 @@
 // Runs only inside secret_service_session.sh, which gives it a Secret Service of its
 // own (or none at all); it never reaches the user's keyring.
 #include "EditorTestSupport.h"
-#include "editor/KeyStore.h"
+#include "keys/KeyStore.h"
 #include "editor/LumenoEditor.h"
 #include "engine/LumenoProcessor.h"
 

@@ -4,7 +4,7 @@
 // (a private keyring and a temporary HOME, so the Music folder is temporary too).
 
 #include "WebViewHarness.h"
-#include "editor/KeyStore.h"
+#include "keys/KeyStore.h"
 
 #include <BinaryData.h>
 #include <gtest/gtest.h>
