@@ -60,15 +60,16 @@ export function drawRows(
   rows: readonly RollRow[],
   width: number,
   font: string = rollStyle.labelFont,
+  left: number = gutter,
 ): void {
   ctx.font = font;
   ctx.textBaseline = "alphabetic";
   for (const row of rows) {
     ctx.fillStyle = row.fill;
-    ctx.fillRect(gutter, row.y, width - gutter, row.height);
+    ctx.fillRect(left, row.y, width - left, row.height);
     if (row.tinted) {
       ctx.fillStyle = rollStyle.scaleTint;
-      ctx.fillRect(gutter, row.y, width - gutter, row.height);
+      ctx.fillRect(left, row.y, width - left, row.height);
     }
     if (row.label !== null) {
       ctx.fillStyle = row.label.color;
@@ -178,7 +179,13 @@ function drawDrumRoll(ctx: RollContext, picture: RollPicture): RollGeometry {
   const { width, height, options } = picture;
   drawBackground(ctx, width, height);
   const geometry = drumGeometry(options.bars, width, height);
-  drawRows(ctx, drumRows(geometry), width, rollStyle.drumLabelFont);
+  drawRows(
+    ctx,
+    drumRows(geometry),
+    width,
+    rollStyle.drumLabelFont,
+    geometry.left,
+  );
   drawGrid(ctx, gridLines(geometry), height);
   drawNotes(ctx, noteRects(geometry, laneNotes(picture.notes), picture.rgb));
   if (picture.position !== null)

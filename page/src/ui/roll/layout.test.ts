@@ -10,6 +10,10 @@ import {
   rollGeometry,
   rollRows,
   type RollGeometry,
+  drumGeometry,
+  drumGutter,
+  drumRows,
+  laneNotes,
 } from "./layout";
 
 const aMinor = { root: 9, scale: "minor" as const };
@@ -156,5 +160,33 @@ describe("backingSize", () => {
   it("counts a missing or broken ratio as 1", () => {
     expect(backingSize(600, 300, 0)).toEqual({ width: 600, height: 300 });
     expect(backingSize(600, 300, NaN)).toEqual({ width: 600, height: 300 });
+  });
+});
+
+describe("the drum roll", () => {
+  it("labels eight lane rows from Tom at the top down to Kick and puts hits on their lanes", () => {
+    const geometry = drumGeometry(2, 452, 400);
+    expect(beatToX(geometry, 0)).toBe(drumGutter);
+    expect(beatToX(geometry, 8)).toBe(452);
+    const rows = drumRows(geometry);
+    expect(rows.map((row) => row.label?.text)).toEqual([
+      "Tom",
+      "Shaker",
+      "Ride",
+      "Open hat",
+      "Closed hat",
+      "Clap",
+      "Rim",
+      "Kick",
+    ]);
+    expect(rows.map((row) => row.y)).toEqual([
+      0, 50, 100, 150, 200, 250, 300, 350,
+    ]);
+    const hits = laneNotes([
+      { p: 36, s: 0, d: 0.25, v: 120 },
+      { p: 45, s: 1, d: 0.25, v: 90 },
+      { p: 60, s: 2, d: 0.25, v: 90 },
+    ]);
+    expect(hits.map((n) => n.p)).toEqual([0, 7]);
   });
 });

@@ -30,6 +30,9 @@ export const rollStyle = {
 /** Width of the label gutter at the left, in CSS pixels. */
 export const gutter = 40;
 
+/** Width of a drum roll's gutter, wide enough for its lane names. */
+export const drumGutter = 52;
+
 /** Rows shown above the highest and below the lowest note. */
 export const rowMargin = 2;
 
@@ -60,6 +63,8 @@ export interface RollGeometry {
   /** Fractional, so the rows fill the height exactly. */
   rowHeight: number;
   beatWidth: number;
+  /** Width of the label gutter; `gutter` when absent. */
+  left?: number;
 }
 
 /** The coordinate system for notes in a roll of width × height CSS pixels; null without notes. */
@@ -93,7 +98,7 @@ export function rollGeometry(
 
 /** The x of a beat: beatToX(g, 0) is the gutter's right edge. */
 export function beatToX(geometry: RollGeometry, beat: number): number {
-  return gutter + beat * geometry.beatWidth;
+  return (geometry.left ?? gutter) + beat * geometry.beatWidth;
 }
 
 /** The top y of a pitch's row: the highest pitch shown is at 0. */
@@ -158,7 +163,8 @@ export function drumGeometry(
     high: rows - 1,
     rows,
     rowHeight: height / rows,
-    beatWidth: (width - gutter) / (bars * 4),
+    beatWidth: (width - drumGutter) / (bars * 4),
+    left: drumGutter,
   };
 }
 
@@ -205,7 +211,7 @@ export function gridLines(geometry: RollGeometry): GridLine[] {
   const sixteenths = geometry.bars * 16;
   for (let k = 0; k <= sixteenths; k++) {
     lines.push({
-      x: gutter + (k * geometry.beatWidth) / 4,
+      x: (geometry.left ?? gutter) + (k * geometry.beatWidth) / 4,
       color:
         k % 16 === 0
           ? rollStyle.barLine
