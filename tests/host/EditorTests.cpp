@@ -46,12 +46,13 @@ private:
     juce::DocumentWindow window { "Lumeno MIDI in a host", juce::Colours::black, 0 };
 };
 
-/** Runs the message loop until every window shows its page; false after 30 seconds.
+/** Runs the message loop until every window shows its page; false after 60 seconds (a
+    loaded two-core machine has been seen to need more than 30 to start WebKit).
     The page draws its controls over the editor's background once the web view has
     started and loaded it. */
 bool waitUntilShown (std::initializer_list<const EditorWindow*> windows)
 {
-    for (int waited = 0; waited < 30000; waited += 250)
+    for (int waited = 0; waited < 60000; waited += 250)
     {
         runMessageLoop (250);
         if (std::all_of (windows.begin(), windows.end(), [] (const auto* window) { return window->showsPage(); }))
