@@ -3,6 +3,8 @@
 #include "../ai/AiRequestRegistry.h"
 #include "../editor/LumenoEditor.h"
 
+#include <algorithm>
+
 namespace
 {
 const juce::Identifier stateType { "Lumeno" };
@@ -16,6 +18,64 @@ constexpr int aiRequestShutdownTimeoutMs = 5000;
 
 // Instances of the processor alive in this process, whatever their hosts.
 std::atomic<int> liveProcessors { 0 };
+
+/** The length of the UTF-8 sequence a byte starts, or 0 when no sequence starts with it. */
+size_t sequenceLength (juce::uint8 lead)
+{
+    if (lead < 0x80)
+        return 1;
+
+    if (lead < 0xc2) // a continuation byte, or the start of an overlong form
+        return 0;
+
+    if (lead < 0xe0)
+        return 2;
+
+    if (lead < 0xf0)
+        return 3;
+
+    return lead < 0xf5 ? 4 : 0;
+}
+
+/** True when the bytes are well-formed UTF-8 (RFC 3629): no overlong form, no
+    surrogate, nothing beyond U+10FFFF. */
+bool isWellFormedUtf8 (const juce::uint8* bytes, size_t size)
+{
+    for (size_t i = 0; i < size;)
+    {
+        const auto lead = bytes[i];
+        const auto length = sequenceLength (lead);
+
+        if (length == 0 || size - i < length)
+            return false;
+
+        // The second byte's range rules out overlong forms, surrogates and U+110000 up.
+        const auto lowest = lead == 0xe0 ? 0xa0 : lead == 0xf0 ? 0x90 : 0x80;
+        const auto highest = lead == 0xed ? 0x9f : lead == 0xf4 ? 0x8f : 0xbf;
+
+        for (size_t k = 1; k < length; ++k)
+            if (bytes[i + k] < (k == 1 ? lowest : 0x80) || bytes[i + k] > (k == 1 ? highest : 0xbf))
+                return false;
+
+        i += length;
+    }
+
+    return true;
+}
+
+/** True when the text of a block laid out as copyXmlToBinary writes it (8 bytes of
+    header, then the text up to a zero byte or the block's end) is well-formed UTF-8. */
+bool holdsWellFormedText (const void* data, int sizeInBytes)
+{
+    constexpr int headerSize = 8;
+
+    if (data == nullptr || sizeInBytes <= headerSize)
+        return true;
+
+    const auto* text = static_cast<const juce::uint8*> (data) + headerSize;
+    const auto* end = text + (sizeInBytes - headerSize);
+    return isWellFormedUtf8 (text, (size_t) (std::find (text, end, 0) - text));
+}
 } // namespace
 
 LumenoProcessor::LumenoProcessor() :
@@ -69,6 +129,12 @@ void LumenoProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void LumenoProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
+    // The framework's UTF-8 reading skips bytes after a lead byte without looking at
+    // them, so on a text that is not well-formed UTF-8 its XML reader can run past the
+    // end of the block. Nothing this plug-in saves holds such a text: refuse it.
+    if (! holdsWellFormedText (data, sizeInBytes))
+        return;
+
     // getXmlFromBinary checks the magic number and the length field, cuts the text
     // to the block's size and gives nothing for a block it cannot read.
     const auto xml = getXmlFromBinary (data, sizeInBytes);

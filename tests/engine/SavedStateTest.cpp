@@ -105,6 +105,41 @@ TEST (SavedState, IgnoresBlocksItCannotUse)
     EXPECT_EQ (processor.getUiState(), kept);
 }
 
+TEST (SavedState, IgnoresABlockWhoseTextIsNotWellFormedUtf8)
+{
+    // The framework's UTF-8 reading runs past the end of such a text: the last block
+    // made its XML reader read beyond the block.
+    const juce::String kept = R"({"v":1,"kept":true})";
+    const std::vector<std::pair<const char*, std::string>> refused {
+        { "byte never in UTF-8", "<Lumeno ui=\"a\xff\"/>" },
+        { "lead byte without its continuation", "<Lumeno ui=\"\xc3\"/>" },
+        { "continuation byte alone", "<Lumeno ui=\"\x80\"/>" },
+        { "overlong slash", "<Lumeno ui=\"\xc0\xaf\"/>" },
+        { "surrogate", "<Lumeno ui=\"\xed\xa0\x80\"/>" },
+        { "beyond U+10FFFF", "<Lumeno ui=\"\xf4\x90\x80\x80\"/>" },
+        { "byte never in UTF-8 at the end of the text", "<Lumeno ui=\"\xff" },
+    };
+
+    for (const auto& [name, xml] : refused)
+    {
+        SCOPED_TRACE (name);
+        LumenoProcessor processor;
+        processor.setUiState (kept);
+        const auto block = blockWithText (xml);
+        processor.setStateInformation (block.getData(), (int) block.getSize());
+        EXPECT_EQ (processor.getUiState(), kept);
+    }
+
+    for (const auto* text : { "\xc3\xa9", "\xe2\x96\xb6", "\xf0\x9d\x84\x9e", "\xef\xbf\xbd", "\xed\x9f\xbf" })
+    {
+        SCOPED_TRACE (text);
+        LumenoProcessor processor;
+        const auto block = blockWithText ("<Lumeno ui=\"" + std::string (text) + "\"/>");
+        processor.setStateInformation (block.getData(), (int) block.getSize());
+        EXPECT_EQ (processor.getUiState(), juce::String::fromUTF8 (text));
+    }
+}
+
 TEST (SavedState, ABlockWithoutUiEmptiesTheDocument)
 {
     LumenoProcessor processor;
