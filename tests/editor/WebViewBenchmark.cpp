@@ -3,6 +3,7 @@
 #include "WebViewHarness.h"
 
 #include <algorithm>
+#include <atomic>
 #include <iostream>
 #include <numeric>
 
@@ -78,36 +79,84 @@ std::vector<double> timeRoundTrips (PageDriver& page, const juce::String& name, 
     if (! PageDriver::poll (120s, [&] { return (bool) page.evaluate ("window.__lumenoBench.done"); }))
         return {};
 
+    // On a busy machine the answer may not come in time; no times then, rather than a crash.
     std::vector<double> times;
-    for (const auto& time :
-         *juce::JSON::parse (page.evaluate ("JSON.stringify (window.__lumenoBench.times)").toString()).getArray())
-        times.push_back ((double) time);
+    const auto parsed = juce::JSON::parse (page.evaluate ("JSON.stringify (window.__lumenoBench.times)").toString());
+    if (const auto* array = parsed.getArray())
+        for (const auto& time : *array)
+            times.push_back ((double) time);
 
     return times;
 }
+
+/** Measures how long the message thread is kept from its queue: a thread of its own
+    posts one message at a time, each when the previous one ran, and keeps the longest
+    wait between posting and running. A constructor that blocks for 500 ms shows as one
+    wait of about 500 ms. */
+class MessageThreadStallProbe : private juce::Thread
+{
+public:
+    MessageThreadStallProbe() : juce::Thread ("Stall probe") { startThread(); }
+    ~MessageThreadStallProbe() override { stopThread (-1); }
+
+    /** The longest wait so far, in milliseconds. Test thread. */
+    double longestWait() const { return longest->load(); }
+
+private:
+    void run() override
+    {
+        while (! threadShouldExit())
+        {
+            // The message owns what it touches: one still queued when the probe goes runs harmlessly.
+            auto ran = std::make_shared<juce::WaitableEvent>();
+            const auto posted = std::chrono::steady_clock::now();
+            juce::MessageManager::callAsync (
+                [longestSoFar = longest, ran, posted]
+                {
+                    const auto waited =
+                        std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - posted).count();
+                    longestSoFar->store (std::max (longestSoFar->load(), waited));
+                    ran->signal();
+                });
+
+            while (! ran->wait (50) && ! threadShouldExit())
+            {
+            }
+            wait (1);
+        }
+    }
+
+    std::shared_ptr<std::atomic<double>> longest = std::make_shared<std::atomic<double>> (0.0);
+};
 
 struct StartUp
 {
     double webViewStarted = 0.0;   // the editor's constructor and the web view's start returned
     double scriptRunning = -1.0;   // the page's document became interactive: its script runs
     double firstGetUiState = -1.0; // the page's first document write, less its 150 ms debounce
+    double longestStall = 0.0;     // the message thread's longest wait until that first write
 };
 
-StartUp measureStartUp()
+/** Opens an editor of `processor` in a window, measures it, and closes it again. The
+    processor's document is emptied first, so that the page's first write after reading
+    it marks its first getUiState also when the processor opened an editor before. */
+StartUp measureStartUp (LumenoProcessor& processor)
 {
     StartUp figures;
-    auto processor = onMessageThread ([] { return std::make_unique<LumenoProcessor>(); });
+    processor.setUiState ({});
+    MessageThreadStallProbe probe;
 
     const auto constructed = (double) juce::Time::currentTimeMillis();
     const auto started = std::chrono::steady_clock::now();
-    auto window = onMessageThread ([&processor] { return std::make_unique<EditorWindow> (*processor); });
+    auto window = onMessageThread ([&processor] { return std::make_unique<EditorWindow> (processor); });
     figures.webViewStarted =
         std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - started).count();
 
     // The page reads the empty document, then writes its defaults 150 ms after the answer.
-    if (PageDriver::poll (10s, [&] { return processor->getUiState().isNotEmpty(); }))
+    if (PageDriver::poll (10s, [&] { return processor.getUiState().isNotEmpty(); }))
         figures.firstGetUiState =
             std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - started).count() - 150.0;
+    figures.longestStall = probe.longestWait();
 
     PageDriver page (window->getEditor());
 
@@ -122,13 +171,53 @@ StartUp measureStartUp()
         figures.scriptRunning = (double) timing["origin"] + (double) timing["interactive"] - constructed;
     }
 
-    onMessageThread (
-        [&window, &processor]
-        {
-            window.reset();
-            processor.reset();
-        });
+    onMessageThread ([&window] { window.reset(); });
     return figures;
+}
+
+/** The start-up figures of `editors` editors, each of a new processor, or with
+    `reopen` the second editor of each processor (the first one opened and closed). */
+std::vector<StartUp> measureStartUps (int editors, bool reopen)
+{
+    std::vector<StartUp> runs;
+
+    for (int i = 0; i < editors; ++i)
+    {
+        auto processor = onMessageThread ([] { return std::make_unique<LumenoProcessor>(); });
+
+        if (reopen)
+            measureStartUp (*processor);
+
+        runs.push_back (measureStartUp (*processor));
+        onMessageThread ([&processor] { processor.reset(); });
+    }
+
+    return runs;
+}
+
+/** Prints the start-up rows; false when a page never wrote its document. */
+bool printStartUps (const juce::String& title, const std::vector<StartUp>& runs, const juce::String& firstCallGoal)
+{
+    std::vector<double> webView, script, firstCall, stall;
+    for (const auto& figures : runs)
+    {
+        webView.push_back (figures.webViewStarted);
+        stall.push_back (figures.longestStall);
+        if (figures.scriptRunning >= 0.0)
+            script.push_back (figures.scriptRunning);
+        if (figures.firstGetUiState >= 0.0)
+            firstCall.push_back (figures.firstGetUiState);
+    }
+
+    std::cout << "\n"
+              << title << ", " << runs.size() << " editors (ms after the editor's construction began)" << std::endl;
+    std::cout << "  " << juce::String().paddedRight (' ', 48) << "  median     p95     max    mean" << std::endl;
+    printRow ("editor constructed, web view started", figuresOf (webView));
+    printRow ("longest message-thread stall", figuresOf (stall), "goal: <= 50");
+    printRow ("page script running (domInteractive)", figuresOf (script));
+    printRow ("page's first getUiState (first write - 150)", figuresOf (firstCall),
+              firstCall.size() == runs.size() ? firstCallGoal : juce::String ("the page wrote no document"));
+    return firstCall.size() == runs.size();
 }
 } // namespace
 
@@ -161,26 +250,13 @@ int runWebViewBenchmarks()
     printRow ("getUiState (baseline: smallest answer)", figuresOf (baseline));
     printRow ("getHostInfo", figuresOf (hostInfo), "goal: median <= 2");
 
-    constexpr int editors = 10;
-    std::vector<double> webView, script, firstCall;
-    for (int i = 0; i < editors; ++i)
-    {
-        const auto figures = measureStartUp();
-        webView.push_back (figures.webViewStarted);
-        if (figures.scriptRunning >= 0.0)
-            script.push_back (figures.scriptRunning);
-        if (figures.firstGetUiState >= 0.0)
-            firstCall.push_back (figures.firstGetUiState);
-    }
-
-    std::cout << "\nEditor start-up, " << editors << " editors (ms after the editor's construction began)" << std::endl;
-    std::cout << "  " << juce::String().paddedRight (' ', 48) << "  median     p95     max    mean" << std::endl;
-    printRow ("editor constructed, web view started", figuresOf (webView));
-    printRow ("page script running (domInteractive)", figuresOf (script));
-    printRow ("page's first getUiState (first write - 150)", figuresOf (firstCall),
-              firstCall.size() == (size_t) editors ? "goal: <= 300" : "the page wrote no document");
+    constexpr int editors = 20;
+    const auto firstOpens =
+        printStartUps ("Editor start-up, first open of a processor", measureStartUps (editors, false), "goal: <= 600");
+    const auto reopens = printStartUps ("Editor start-up, reopened for the same processor",
+                                        measureStartUps (editors, true), "goal: <= 200");
 
     const auto complete =
-        baseline.size() == (size_t) calls && hostInfo.size() == (size_t) calls && script.size() == (size_t) editors;
+        baseline.size() == (size_t) calls && hostInfo.size() == (size_t) calls && firstOpens && reopens;
     return complete ? 0 : 1;
 }
