@@ -5,6 +5,7 @@
 #include "DocumentMaker.h"
 #include "FuzzChecks.h"
 #include "FuzzText.h"
+#include "KnownJuceFaults.h"
 #include "FuzzHost.h"
 
 namespace
@@ -80,6 +81,9 @@ void playAndStop (LumenoProcessor& processor)
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
     const auto block = stateBlockFor (data, size);
+
+    if (holdsIntegerTooLongForJuceJson (static_cast<const char*> (block.getData()), block.getSize()))
+        return 0;
 
     LumenoProcessor loaded;
     loaded.setStateInformation (block.getData(), (int) block.getSize());

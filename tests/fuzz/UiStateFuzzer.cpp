@@ -4,7 +4,21 @@
 #include "FuzzEntryPoints.h"
 #include "DocumentMaker.h"
 #include "FuzzHost.h"
+#include "KnownJuceFaults.h"
 #include "TransportMoves.h"
+
+namespace
+{
+/** Hands the document to the processor, unless it could reach a known JUCE fault. */
+bool intake (LumenoProcessor& processor, const juce::String& document)
+{
+    if (holdsIntegerTooLongForJuceJson (document.toRawUTF8(), document.getNumBytesAsUTF8()))
+        return false;
+
+    processor.setUiState (document);
+    return true;
+}
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
@@ -12,7 +26,9 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 
     LumenoProcessor processor;
     FuzzHost host (processor, pickSampleRate (input));
-    processor.setUiState (makeDocument (input));
+
+    if (! intake (processor, makeDocument (input)))
+        return 0;
 
     host.transport.playing = input.ConsumeIntegralInRange (0, 7) != 0;
     host.transport.ppq = input.ConsumeFloatingPointInRange (-4.0, 64.0);
@@ -21,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     for (int i = 0; i < blocks; ++i)
     {
         if (moveTransport (input, host))
-            processor.setUiState (makeDocument (input));
+            intake (processor, makeDocument (input));
 
         host.runBlock (pickBlockSize (input));
     }
