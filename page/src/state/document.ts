@@ -171,7 +171,10 @@ function normalizeSettings(stored: unknown): Settings {
   s.exportScope = s.exportScope === "part" ? "part" : "stack";
   s.swing = clampUnit(s.swing, defaultSettings.swing);
   s.drumKick = s.drumKick !== false;
-  // followHost and snap are taken over as stored: the controls treat any value as a checkbox state.
+  // The checkboxes show any stored value by its truth; a value that is not a boolean
+  // (an object, say) would make drawing the checkbox throw, so it is kept as its truth.
+  s.followHost = Boolean(s.followHost);
+  s.snap = Boolean(s.snap);
   return s as unknown as Settings;
 }
 
