@@ -8,6 +8,7 @@
 #include "FuzzEntryPoints.h"
 #include "FuzzChecks.h"
 #include "FuzzText.h"
+#include "KnownJuceFaults.h"
 #include "ai/AiRequestJob.h"
 #include "ai/AiRequestRules.h"
 
@@ -126,7 +127,7 @@ void checkAllowedRequest (const Provider& provider, const juce::String& path, co
     requireThat (url.toString (true) == provider.baseAddress + path, "a request goes to base address + path");
     requireThat (url.getDomain() == juce::URL (provider.baseAddress).getDomain(), "a request goes to the base's host");
     requireThat (url.getParameterNames().isEmpty(), "no query is parsed out of the path");
-    requireThat (url.getPostDataAsMemoryBlock() == juce::MemoryBlock (body.toRawUTF8(), body.getNumBytesAsUTF8()),
+    requireThat (sameBytes (url.getPostDataAsMemoryBlock(), { body.toRawUTF8(), body.getNumBytesAsUTF8() }),
                  "the body goes as its UTF-8 bytes");
 
     const auto hasBody = body.isNotEmpty();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <JuceHeader.h>
+
 #include <cstddef>
 
 /*
@@ -25,4 +27,12 @@ inline bool holdsIntegerTooLongForJuceJson (const char* bytes, size_t size)
     }
 
     return false;
+}
+
+/** The two blocks hold the same bytes. juce::MemoryBlock's operator== passes a null
+    pointer to memcmp when both blocks are empty (MemoryBlock::matches,
+    juce_MemoryBlock.cpp), which is undefined behaviour even for a length of 0. */
+inline bool sameBytes (const juce::MemoryBlock& a, const juce::MemoryBlock& b)
+{
+    return a.getSize() == b.getSize() && (a.isEmpty() || a == b);
 }

@@ -11,6 +11,7 @@
 #include "FuzzEntryPoints.h"
 #include "FuzzChecks.h"
 #include "FuzzText.h"
+#include "KnownJuceFaults.h"
 #include "editor/MidiFileHandOff.h"
 #include "editor/NativeFunctions.h"
 
@@ -115,7 +116,7 @@ juce::MemoryBlock decodedFile (const NativeArguments& arguments, const std::opti
     const auto bytes = fromBase64 (arguments.isEmpty() ? juce::var() : arguments.getReference (0));
 
     if (expected.has_value())
-        requireThat (bytes == *expected, "base64 decodes to its bytes up to a foreign character");
+        requireThat (sameBytes (bytes, *expected), "base64 decodes to its bytes up to a foreign character");
 
     requireThat (bytes.getSize() * 4 <= arguments[0].toString().getNumBytesAsUTF8() * 3,
                  "decoding makes at most three bytes of every four characters");
