@@ -69,6 +69,7 @@ import {
   underLayers,
 } from "./stackWorkflow";
 import { useHostInfo } from "./useHostInfo";
+import { useMainPaintedMark } from "./useMainPaintedMark";
 import { useUiDocument } from "./useUiDocument";
 import {
   builtinPattern,
@@ -152,6 +153,7 @@ export function App({
     onLoad,
     bridge,
   );
+  useMainPaintedMark(loaded);
   const hostInfo = useHostInfo(bridge);
 
   const setStatus = useCallback(
