@@ -56,6 +56,33 @@ export async function launchChromium(
   };
 }
 
+/** The built page open in a fresh Chromium, watched from before it loaded. */
+export interface OpenPage {
+  chromium: Chromium;
+  page: Page;
+  watched: Watched;
+}
+
+/**
+ * Starts Chromium, opens the built page in it and waits until the roll is there.
+ * `beforeLoad` runs in the page before the page's own script, for instrumentation.
+ */
+export async function openBuiltPage(
+  options: {
+    viewport?: { width: number; height: number };
+    beforeLoad?: () => void;
+  } = {},
+): Promise<OpenPage> {
+  const chromium = await launchChromium(options.viewport);
+  const page = await chromium.context.newPage();
+  const watched = watch(page);
+  if (options.beforeLoad !== undefined)
+    await page.addInitScript(options.beforeLoad);
+  await page.goto(pageUrl);
+  await page.waitForSelector("canvas.roll");
+  return { chromium, page, watched };
+}
+
 /** What a page did that a test should see: errors and every request it made. */
 export interface Watched {
   errors: string[];

@@ -6,9 +6,8 @@ import type { UiDocument } from "../src/state/document";
 import { loopNotes, stackBars } from "../src/state/stack";
 import {
   artifact,
-  launchChromium,
+  openBuiltPage,
   pageUrl,
-  watch,
   type Chromium,
   type Watched,
 } from "./browser";
@@ -145,11 +144,9 @@ function pluginStandIn(models: Record<string, string[]>): void {
 }
 
 beforeAll(async () => {
-  chromium = await launchChromium({ width: 820, height: 560 });
-  page = await chromium.context.newPage();
-  watched = watch(page);
-  await page.goto(pageUrl);
-  await page.waitForSelector("canvas.roll");
+  ({ chromium, page, watched } = await openBuiltPage({
+    viewport: { width: 820, height: 560 },
+  }));
 });
 
 afterAll(async () => {

@@ -5,9 +5,8 @@ import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { partIds } from "../src/music/parts";
 import {
   artifact,
-  launchChromium,
+  openBuiltPage,
   pageUrl,
-  watch,
   type Chromium,
   type Watched,
 } from "./browser";
@@ -65,24 +64,21 @@ async function download(action: () => Promise<void>): Promise<Download> {
 }
 
 beforeAll(async () => {
-  chromium = await launchChromium();
-  page = await chromium.context.newPage();
-  watched = watch(page);
-  // Test instrumentation only: remember every audio context the page makes, so the
-  // test can ask whether the preview's context really runs.
-  await page.addInitScript(() => {
-    const Original = window.AudioContext;
-    const made: AudioContext[] = [];
-    (window as unknown as { __contexts: AudioContext[] }).__contexts = made;
-    window.AudioContext = class extends Original {
-      constructor(options?: AudioContextOptions) {
-        super(options);
-        made.push(this);
-      }
-    };
-  });
-  await page.goto(pageUrl);
-  await page.waitForSelector("canvas.roll");
+  ({ chromium, page, watched } = await openBuiltPage({
+    // Test instrumentation only: remember every audio context the page makes, so the
+    // test can ask whether the preview's context really runs.
+    beforeLoad: () => {
+      const Original = window.AudioContext;
+      const made: AudioContext[] = [];
+      (window as unknown as { __contexts: AudioContext[] }).__contexts = made;
+      window.AudioContext = class extends Original {
+        constructor(options?: AudioContextOptions) {
+          super(options);
+          made.push(this);
+        }
+      };
+    },
+  }));
 });
 
 afterAll(async () => {
