@@ -1,5 +1,6 @@
 import type { Page } from "playwright-core";
-import { partForSound, render } from "./offline";
+import { partForSound, render, stackOfFour } from "./offline";
+import type { RenderRequest } from "./offlineRenderer";
 import { ensureBuilt } from "./build";
 import { launchChromium, offlineRendererScript, pageUrl } from "./browser";
 import type { ConcreteSoundId } from "../src/music/sounds";
@@ -99,40 +100,32 @@ async function renderBenchmark(): Promise<void> {
     const bpm = 142;
     const runs = 3;
     console.log(
-      `\nOffline render, ${bars} bars at ${bpm} BPM with kick and reverb tail, median of ${runs} (goal ≥ 20× real time)`,
+      `\nOffline render, ${bars} bars at ${bpm} BPM with kick and reverb tail, median of ${runs} (goal ≥ 20× real time, a four-layer stack ≥ 10×)`,
     );
     console.log(
-      `  ${"sound (part)".padEnd(24)} ${"notes".padStart(6)} ${"audio s".padStart(8)} ${"render ms".padStart(10)} ${"× real time".padStart(12)}`,
+      `  ${"sound (part)".padEnd(28)} ${"notes".padStart(6)} ${"audio s".padStart(8)} ${"render ms".padStart(10)} ${"× real time".padStart(12)}`,
     );
-    const cases: [string, ConcreteSoundId, boolean][] = [
-      ["baseline: no notes", "supersaw", true],
-      ...Object.keys(partForSound).map(
-        (sound): [string, ConcreteSoundId, boolean] => [
-          `${sound} (${partForSound[sound as ConcreteSoundId]})`,
-          sound as ConcreteSoundId,
-          false,
+    const base = { bars, bpm, kick: true, seed: 11 };
+    const cases: [string, RenderRequest][] = [
+      [
+        "baseline: no notes",
+        { ...base, sound: "supersaw", part: "lead", empty: true },
+      ],
+      ...Object.entries(partForSound).map(
+        ([sound, part]): [string, RenderRequest] => [
+          `${sound} (${part})`,
+          { ...base, sound: sound as ConcreteSoundId, part },
         ],
       ),
+      ["stack: arp bass chords lead", { ...base, ...stackOfFour }],
     ];
-    for (const [name, sound, empty] of cases) {
+    for (const [name, request] of cases) {
       const results = [];
-      for (let i = 0; i < runs; i++) {
-        results.push(
-          await render(page, {
-            sound,
-            part: partForSound[sound],
-            bars,
-            bpm,
-            kick: true,
-            seed: 11,
-            empty,
-          }),
-        );
-      }
+      for (let i = 0; i < runs; i++) results.push(await render(page, request));
       const ms = median(results.map((r) => r.renderMs));
       const { seconds, notes } = results[0];
       console.log(
-        `  ${name.padEnd(24)} ${String(notes).padStart(6)} ${seconds.toFixed(1).padStart(8)} ${ms.toFixed(0).padStart(10)} ${((seconds * 1000) / ms).toFixed(1).padStart(11)}×`,
+        `  ${name.padEnd(28)} ${String(notes).padStart(6)} ${seconds.toFixed(1).padStart(8)} ${ms.toFixed(0).padStart(10)} ${((seconds * 1000) / ms).toFixed(1).padStart(11)}×`,
       );
     }
   } finally {

@@ -12,6 +12,13 @@ export const partForSound: Readonly<Record<ConcreteSoundId, PartId>> = {
   pad: "chords",
 };
 
+/** The four-layer stack the benchmark and the reference renders play: an arp first, with the kick. */
+export const stackOfFour = {
+  sound: "pluck",
+  part: "arp",
+  others: ["bass", "chords", "lead"],
+} as const satisfies Pick<RenderRequest, "sound" | "part" | "others">;
+
 /** Renders one request with the bundled renderer. */
 export function render(
   on: Page,

@@ -1,30 +1,29 @@
-// Runs inside Chromium: renders the preview's patches through the real output
-// chain on an OfflineAudioContext, one pass at a time.
+// Runs inside Chromium: renders the preview's patches and stacks through the
+// player's own set-up on an OfflineAudioContext, one pass at a time.
 import { cleanNotes } from "../src/music/cleanNotes";
 import { generators } from "../src/music/generators";
 import type { PartId } from "../src/music/parts";
 import type { ConcreteSoundId } from "../src/music/sounds";
-import { defaultPreview } from "../src/state/document";
 import { mulberry32 } from "../src/test/random";
-import { patches } from "../src/ui/preview/patches";
-import {
-  buildOutputChain,
-  schedulePass,
-} from "../src/ui/preview/PreviewPlayer";
-import { loopTiming } from "../src/ui/preview/schedule";
+import type { Progression } from "../src/music/progressions";
 import { drumVoices } from "../src/ui/preview/kit";
-import { voiceContext } from "../src/ui/preview/PreviewPlayer";
+import { PreviewPlayer, voiceContext } from "../src/ui/preview/PreviewPlayer";
+import { loopTiming } from "../src/ui/preview/schedule";
 
 /** One rendering's request. */
 export interface RenderRequest {
   sound: ConcreteSoundId;
   part: PartId;
+  /** Further layers of a stack, each playing its part's automatic sound. */
+  others?: readonly PartId[];
   bars: number;
   bpm: number;
   kick: boolean;
   seed: number;
   /** Render the chain with no notes at all: the benchmark's baseline. */
   empty?: boolean;
+  /** Seeds Math.random while rendering, so the reverb's and the drums' noise repeat exactly. */
+  noiseSeed?: number;
 }
 
 /** What a rendering produced and how long it took. */
@@ -38,37 +37,64 @@ export interface RenderResult {
   outside: number;
 }
 
-/** Renders one pass of a generated pattern with a patch, the kick and the default knobs, plus the reverb's tail. */
+// A stack's layers follow one progression, as the page's stacks do.
+const stackProgression: Progression = [0, 5, 2, 6];
+
+/** The generated notes of every layer of a request, layer i drawn from seed + i. */
+function requestLayers(request: RenderRequest) {
+  const { part, others = [], bars, seed } = request;
+  const progression = others.length > 0 ? stackProgression : undefined;
+  return [part, ...others].map((layerPart, i) => ({
+    part: layerPart,
+    bars,
+    notes: request.empty
+      ? []
+      : cleanNotes(
+          generators[layerPart](
+            { root: 9, scale: "minor", bars, progression },
+            mulberry32(seed + i),
+          ),
+          bars * 4,
+        ),
+  }));
+}
+
+/** Renders one pass of generated layers through the player's own set-up with the default knobs, plus the reverb's tail. */
 async function renderPass(request: RenderRequest): Promise<RenderResult> {
-  const { sound, part, bars, bpm, kick, seed } = request;
-  const notes = request.empty
-    ? []
-    : cleanNotes(
-        generators[part]({ root: 9, scale: "minor", bars }, mulberry32(seed)),
-        bars * 4,
-      );
+  const { sound, bars, bpm, kick } = request;
+  const layers = requestLayers(request);
   const sampleRate = 44100;
-  const timing = loopTiming(0, bpm, bars, 0);
-  const seconds = timing.passLength + 2.5;
+  const seconds = loopTiming(0, bpm, bars, 0).passLength + 2.5;
   const ctx = new OfflineAudioContext(
     2,
     Math.ceil(seconds * sampleRate),
     sampleRate,
   );
-  const patch = patches[sound];
+  const random = Math.random;
+  if (request.noiseSeed !== undefined)
+    Math.random = mulberry32(request.noiseSeed);
   const started = performance.now();
-  const chain = buildOutputChain(ctx, defaultPreview, patch.reverb);
-  schedulePass(
-    ctx,
-    chain,
-    { notes, patch, kick, timing },
-    timing.startTime,
-    0,
-    () => {},
-  );
+  const player = new PreviewPlayer(() => ctx as unknown as AudioContext);
+  const [first, ...others] = layers;
+  // The menu has no kit: drums play it whatever the sound.
+  const settings = { sound: sound === "kit" ? "auto" : sound, kick } as const;
+  player.play(first.notes, bpm, bars, first.part, settings, 0, others);
+  // The player schedules its first pass at once and the next ones from a timer;
+  // one pass is rendered here, so the timer goes.
+  if (player.timer !== null) clearInterval(player.timer);
   const buffer = await ctx.startRendering();
   const renderMs = performance.now() - started;
+  Math.random = random;
+  return {
+    notes: layers.reduce((sum, layer) => sum + layer.notes.length, 0),
+    seconds,
+    renderMs,
+    ...levels(buffer),
+  };
+}
 
+/** Peak, RMS, NaN count and samples beyond ±1 over every channel of a buffer. */
+function levels(buffer: AudioBuffer) {
   let peak = 0;
   let sum = 0;
   let nans = 0;
@@ -87,15 +113,7 @@ async function renderPass(request: RenderRequest): Promise<RenderResult> {
     }
   }
   const count = buffer.length * buffer.numberOfChannels;
-  return {
-    notes: notes.length,
-    seconds,
-    renderMs,
-    peak,
-    rms: Math.sqrt(sum / count),
-    nans,
-    outside,
-  };
+  return { peak, rms: Math.sqrt(sum / count), nans, outside };
 }
 
 /** One drum voice rendered alone: its peak and how its energy splits across the spectrum. */
