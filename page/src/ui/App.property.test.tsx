@@ -1,51 +1,32 @@
 // @vitest-environment jsdom
-import {
-  act,
-  cleanup,
-  fireEvent,
-  render,
-  screen,
-} from "@testing-library/react";
+import { cleanup, fireEvent, screen } from "@testing-library/react";
 import fc from "fast-check";
-import { StrictMode } from "react";
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import type { Api } from "../bridge/api";
+import { describe, expect, it } from "vitest";
 import { parseUiState } from "../state/document";
 import { storedText } from "../test/documents";
-import { fakeBridge, fakePlayer } from "../test/fakeScreen";
+import {
+  fakeClockPerTest,
+  flush,
+  renderScreen,
+  wait,
+} from "../test/fakeScreen";
 import "../test/jsdomSetup";
-import { mulberry32 } from "../test/random";
-import { App } from "./App";
 
-beforeEach(() => {
-  vi.useFakeTimers();
-});
-
-afterEach(() => {
-  cleanup();
-  vi.useRealTimers();
-});
+fakeClockPerTest();
 
 describe("App on any stored document", () => {
   it("draws, previews, exports and saves without throwing", async () => {
     await fc.assert(
       fc.asyncProperty(storedText, fc.boolean(), async (text, native) => {
-        const bridge = fakeBridge(text);
-        const player = fakePlayer();
         // No error boundary here: a screen that throws while drawing leaves the
         // container empty, which the first expectation catches.
-        const { container } = render(
-          <StrictMode>
-            <App
-              bridge={bridge as unknown as Api}
-              native={native}
-              player={player}
-              random={mulberry32(3)}
-            />
-          </StrictMode>,
-        );
+        const {
+          bridge,
+          player,
+          view: { container },
+        } = renderScreen({ stored: text, native, seed: 3 });
         try {
-          await act(async () => {});
+          await flush();
           expect(container.querySelector(".plugin")).not.toBeNull();
 
           const preview = screen.getByRole("button", { name: "▶ Preview" });
@@ -58,7 +39,7 @@ describe("App on any stored document", () => {
           const save = screen.getByRole("button", { name: "Save .mid…" });
           if (!(save as HTMLButtonElement).disabled) fireEvent.click(save);
 
-          await act(async () => void vi.advanceTimersByTime(150));
+          await wait(150);
           expect(container.querySelector(".plugin")).not.toBeNull();
           const saves = bridge.setUiState.mock.calls;
           expect(saves.length).toBeGreaterThanOrEqual(1);

@@ -1,22 +1,19 @@
 // @vitest-environment jsdom
-import {
-  act,
-  cleanup,
-  fireEvent,
-  render,
-  screen,
-} from "@testing-library/react";
+import { cleanup, fireEvent, screen } from "@testing-library/react";
 import { parseMidi } from "midi-file";
-import { StrictMode } from "react";
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import type { Api } from "../bridge/api";
+import { describe, expect, it } from "vitest";
 import { chordFit } from "../music/chords";
 import { writeMidiFile } from "../midi/writeMidiFile";
-import type { UiDocument } from "../state/document";
 import { canvasCalls } from "../test/jsdomSetup";
-import { browserHost, fakeBridge, fakePlayer } from "../test/fakeScreen";
-import { mulberry32 } from "../test/random";
-import { App } from "./App";
+import {
+  fakeBridge,
+  fakeClockPerTest,
+  fakePlayer,
+  flush,
+  lastSaved,
+  renderScreen,
+  wait,
+} from "../test/fakeScreen";
 import { swingStack } from "../state/stack";
 import { previewLayers, stackExport } from "./stackWorkflow";
 import { builtinPattern, finishPattern, type GenerationPlan } from "./workflow";
@@ -24,33 +21,15 @@ import { builtinPattern, finishPattern, type GenerationPlan } from "./workflow";
 // The main screen's stack: adding, selecting, routing, muting, soloing and removing
 // layers, new chords, the key offer, the keyboard, the preview, the roll and the files.
 
-const flush = () => act(async () => {});
-const wait = (ms: number) => act(async () => void vi.advanceTimersByTime(ms));
-
 let bridge: ReturnType<typeof fakeBridge>;
 let player: ReturnType<typeof fakePlayer>;
 
 async function mount(stored = "") {
-  bridge = fakeBridge(stored, browserHost);
-  player = fakePlayer();
-  render(
-    <StrictMode>
-      <App
-        bridge={bridge as unknown as Api}
-        native={false}
-        player={player}
-        random={mulberry32(11)}
-      />
-    </StrictMode>,
-  );
+  ({ bridge, player } = renderScreen({ stored, seed: 11 }));
   await flush();
 }
 
-async function saved(): Promise<UiDocument> {
-  await wait(150);
-  const calls = bridge.setUiState.mock.calls;
-  return JSON.parse(calls[calls.length - 1][0]) as UiDocument;
-}
+const saved = () => lastSaved(bridge);
 
 const button = (name: string) =>
   screen.getByRole("button", { name }) as HTMLButtonElement;
@@ -77,15 +56,7 @@ async function threeLayers() {
   click("+ Add part");
 }
 
-beforeEach(() => {
-  vi.useFakeTimers();
-  canvasCalls.length = 0;
-});
-
-afterEach(() => {
-  cleanup();
-  vi.useRealTimers();
-});
+fakeClockPerTest();
 
 describe("building a stack", () => {
   it("adds parts on new channels that follow the stack's chords, and saves the stack", async () => {

@@ -1,6 +1,5 @@
 // @vitest-environment jsdom
 import {
-  act,
   cleanup,
   fireEvent,
   render,
@@ -8,21 +7,27 @@ import {
   within,
 } from "@testing-library/react";
 import { parseMidi } from "midi-file";
-import { StrictMode } from "react";
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import type { Api, HostInfo } from "../bridge/api";
+import { describe, expect, it, vi } from "vitest";
+import type { HostInfo } from "../bridge/api";
 import {
   defaultSettings,
   serializeUiState,
   type PatternRecord,
-  type UiDocument,
 } from "../state/document";
 import { writeMidiFile } from "../midi/writeMidiFile";
 import { deriveSeed } from "../music/seed";
 import { swingNotes } from "../music/swing";
 import { canvasCalls } from "../test/jsdomSetup";
-import { browserHost, fakeBridge, fakePlayer } from "../test/fakeScreen";
-import { mulberry32 } from "../test/random";
+import {
+  browserHost,
+  fakeBridge,
+  fakeClockPerTest,
+  fakePlayer,
+  flush,
+  lastSaved,
+  renderScreen,
+  wait,
+} from "../test/fakeScreen";
 import { App } from "./App";
 import {
   builtinPattern,
@@ -31,37 +36,20 @@ import {
   type GenerationPlan,
 } from "./workflow";
 
-const flush = () => act(async () => {});
-const wait = (ms: number) => act(async () => void vi.advanceTimersByTime(ms));
-
 let bridge: ReturnType<typeof fakeBridge>;
 let player: ReturnType<typeof fakePlayer>;
 
 async function mount(
   options: { stored?: string; host?: HostInfo; native?: boolean } = {},
 ) {
-  bridge = fakeBridge(options.stored ?? "", options.host ?? browserHost);
-  player = fakePlayer();
-  const view = render(
-    <StrictMode>
-      <App
-        bridge={bridge as unknown as Api}
-        native={options.native ?? false}
-        player={player}
-        random={mulberry32(42)}
-      />
-    </StrictMode>,
-  );
+  const drawn = renderScreen({ ...options, seed: 42 });
+  ({ bridge, player } = drawn);
   await flush();
-  return view;
+  return drawn.view;
 }
 
 /** The document the screen saves once its 150 ms have passed. */
-async function saved(): Promise<UiDocument> {
-  await wait(150);
-  const calls = bridge.setUiState.mock.calls;
-  return JSON.parse(calls[calls.length - 1][0]) as UiDocument;
-}
+const saved = () => lastSaved(bridge);
 
 const button = (name: string) => screen.getByRole("button", { name });
 const status = () => screen.getByRole("status");
@@ -89,15 +77,7 @@ function storedPattern(over: Partial<PatternRecord> = {}): string {
   return serializeUiState(defaultSettings, pattern, true);
 }
 
-beforeEach(() => {
-  vi.useFakeTimers();
-  canvasCalls.length = 0;
-});
-
-afterEach(() => {
-  cleanup();
-  vi.useRealTimers();
-});
+fakeClockPerTest();
 
 describe("the first start", () => {
   it("invites a Generate, shows the empty roll and disables Preview and Save", async () => {

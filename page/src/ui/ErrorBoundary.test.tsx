@@ -1,27 +1,16 @@
 // @vitest-environment jsdom
-import {
-  act,
-  cleanup,
-  fireEvent,
-  render,
-  screen,
-} from "@testing-library/react";
-import { StrictMode, useEffect } from "react";
+import { cleanup, fireEvent, render, screen } from "@testing-library/react";
+import { useEffect } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import type { Api } from "../bridge/api";
 import {
   defaultSettings,
   parseUiState,
   serializeUiState,
 } from "../state/document";
 import "../test/jsdomSetup";
-import { fakeBridge, fakePlayer } from "../test/fakeScreen";
-import { mulberry32 } from "../test/random";
-import { App } from "./App";
+import { flush, renderScreen, wait } from "../test/fakeScreen";
 import { crashMessage, ErrorBoundary } from "./ErrorBoundary";
 
-const flush = () => act(async () => {});
-const wait = (ms: number) => act(async () => void vi.advanceTimersByTime(ms));
 const button = (name: string) => screen.getByRole("button", { name });
 
 // React reports every caught error on the console and, in development, as an uncaught
@@ -81,20 +70,11 @@ describe("ErrorBoundary", () => {
       },
       true,
     );
-    const bridge = fakeBridge(stored);
-    const player = fakePlayer();
-    render(
-      <StrictMode>
-        <ErrorBoundary>
-          <App
-            bridge={bridge as unknown as Api}
-            native={false}
-            player={player}
-            random={mulberry32(1)}
-          />
-        </ErrorBoundary>
-      </StrictMode>,
-    );
+    const { bridge, player } = renderScreen({
+      stored,
+      seed: 1,
+      boundary: true,
+    });
     await flush();
     await wait(150);
     expect(bridge.setUiState).toHaveBeenCalledTimes(1);
