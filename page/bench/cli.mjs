@@ -1,32 +1,18 @@
 // Prints how long lumeno-generate takes for 100 patterns, from starting Node to the
 // last file written. Not a pass/fail test: the machine is shared, so the figure is
 // the median of several runs. Builds the command into a temporary folder first.
-import { execFileSync, spawnSync } from "node:child_process";
-import { mkdtempSync, rmSync } from "node:fs";
-import { tmpdir } from "node:os";
+import { spawnSync } from "node:child_process";
 import { join } from "node:path";
 import { performance } from "node:perf_hooks";
+import { runnerImport } from "vite";
 
-const pageDir = new URL("..", import.meta.url).pathname;
-const work = mkdtempSync(join(tmpdir(), "lumeno-generate-bench-"));
+const { module } = await runnerImport(
+  new URL("../src/test/builtCommand.ts", import.meta.url).pathname,
+);
+const { folder: work, command, remove } = module.buildCommand("inherit");
 const runs = 9;
 
 try {
-  execFileSync(
-    process.execPath,
-    [
-      join(pageDir, "node_modules/vite/bin/vite.js"),
-      "build",
-      "--config",
-      "vite.cli.config.ts",
-      "--outDir",
-      join(work, "bin"),
-      "--logLevel",
-      "error",
-    ],
-    { cwd: pageDir, stdio: "inherit" },
-  );
-  const command = join(work, "bin", "lumeno-generate.mjs");
   const time = (args) => {
     const start = performance.now();
     const result = spawnSync(process.execPath, [command, ...args]);
@@ -54,5 +40,5 @@ try {
       `  ${name.padEnd(28)} ${median(args).toFixed(0).padStart(5)} ms`,
     );
 } finally {
-  rmSync(work, { recursive: true, force: true });
+  remove();
 }

@@ -1,59 +1,41 @@
-import { execFileSync, spawnSync } from "node:child_process";
+import { spawnSync } from "node:child_process";
 import {
   existsSync,
   mkdirSync,
-  mkdtempSync,
   readdirSync,
   readFileSync,
-  rmSync,
   writeFileSync,
 } from "node:fs";
-import { tmpdir } from "node:os";
-import { dirname, join } from "node:path";
-import { fileURLToPath } from "node:url";
+import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { stackOf, swingStack } from "../state/stack";
 import { stackExport } from "../ui/stackWorkflow";
+import { buildCommand, type BuiltCommand } from "../test/builtCommand";
 import { helpText, parseCommand } from "./options";
 import { cliPattern, fileLine, makeFiles } from "./patterns";
 
 // The command as people run it: built by its own Vite configuration into a temporary
 // folder, so a stale dist/ never passes for it, and run by Node.
 
-const pageDir = join(dirname(fileURLToPath(import.meta.url)), "../..");
-const work = mkdtempSync(join(tmpdir(), "lumeno-generate-"));
-const command = join(work, "bin", "lumeno-generate.mjs");
+let built: BuiltCommand;
 
 beforeAll(() => {
-  execFileSync(
-    process.execPath,
-    [
-      join(pageDir, "node_modules/vite/bin/vite.js"),
-      "build",
-      "--config",
-      "vite.cli.config.ts",
-      "--outDir",
-      join(work, "bin"),
-      "--logLevel",
-      "error",
-    ],
-    { cwd: pageDir, stdio: "pipe" },
-  );
+  built = buildCommand("pipe");
 }, 60_000);
 
 afterAll(() => {
-  rmSync(work, { recursive: true, force: true });
+  built?.remove();
 });
 
 function run(...args: string[]) {
-  const result = spawnSync(process.execPath, [command, ...args], {
+  const result = spawnSync(process.execPath, [built.command, ...args], {
     encoding: "utf8",
   });
   return { code: result.status, stdout: result.stdout, stderr: result.stderr };
 }
 
 let folders = 0;
-const freshFolder = () => join(work, `out${++folders}`);
+const freshFolder = () => join(built.folder, `out${++folders}`);
 
 describe("lumeno-generate", () => {
   it("writes the files the app makes for the same seeds, and a line for each", () => {
