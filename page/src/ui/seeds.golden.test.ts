@@ -418,42 +418,41 @@ const newProgression = {
   ],
 };
 
-describe("golden seeds", () => {
-  it.each(alone.map((g) => [g.seed, g.name, g] as const))(
-    "seed %d makes %s",
-    (_, __, golden) => {
-      const pattern = make(golden.settings, golden.seed);
-      expect([pattern.seed, pattern.name, flat(pattern.notes)]).toEqual([
-        golden.seed,
-        golden.name,
-        golden.notes,
-      ]);
-    },
-  );
+/** A golden pattern as Generate makes it: alone, keeping part of the lead of seed 0, or in the stack. */
+interface GoldenCase {
+  title: string;
+  golden: Golden;
+  keepsLead?: boolean;
+  progression?: Progression;
+}
 
+const generated: GoldenCase[] = [
+  ...alone.map((golden) => ({
+    title: `seed ${golden.seed} makes ${golden.name}`,
+    golden,
+  })),
+  ...keeping.map((golden) => ({
+    title: `seed ${golden.seed} keeping the ${golden.settings.lock} of the lead of seed 0 makes the same acid line`,
+    golden,
+    keepsLead: true,
+  })),
+  ...inStack.map((golden) => ({
+    title: `a ${golden.settings.part} of seed ${golden.seed} in the stack follows its progression the same way`,
+    golden,
+    progression: stackProgression,
+  })),
+];
+
+describe("golden seeds", () => {
   const lead = () => make({ part: "lead", bars: 2 }, 0);
 
-  it.each(keeping.map((g) => [g.settings.lock, g] as const))(
-    "seed 11 keeping the %s of the lead of seed 0 makes the same acid line",
-    (_, golden) => {
-      const pattern = make(golden.settings, golden.seed, lead());
-      expect([pattern.name, flat(pattern.notes)]).toEqual([
-        golden.name,
-        golden.notes,
-      ]);
-    },
-  );
-
-  it.each(inStack.map((g) => [g.settings.part, g.seed, g] as const))(
-    "a %s of seed %d in the stack follows its progression the same way",
-    (_, __, golden) => {
-      const pattern = make(
-        golden.settings,
+  it.each(generated.map((c) => [c.title, c] as const))(
+    "%s",
+    (_, { golden, keepsLead, progression }) => {
+      const keep = keepsLead === true ? lead() : null;
+      const pattern = make(golden.settings, golden.seed, keep, progression);
+      expect([pattern.seed, pattern.name, flat(pattern.notes)]).toEqual([
         golden.seed,
-        null,
-        stackProgression,
-      );
-      expect([pattern.name, flat(pattern.notes)]).toEqual([
         golden.name,
         golden.notes,
       ]);
