@@ -188,6 +188,7 @@ describe("drum keep modes", () => {
   it.each([
     {
       name: "keep rhythm takes the fresh velocity of the same lane and sixteenth",
+      keep: keepDrumRhythm,
       fresh: [
         hit(drum.kick, 0, 100),
         hit(drum.clap, 1, 70),
@@ -201,6 +202,7 @@ describe("drum keep modes", () => {
     },
     {
       name: "keep rhythm takes the nearest fresh hit of the lane, the earlier on a tie",
+      keep: keepDrumRhythm,
       fresh: [
         hit(drum.clap, 0.75, 60),
         hit(drum.clap, 1.25, 80),
@@ -212,13 +214,9 @@ describe("drum keep modes", () => {
         hit(drum.rim, 1.75, 40),
       ],
     },
-  ])("$name", ({ fresh, want }) => {
-    expect(keepDrumRhythm(kept, fresh)).toEqual(want);
-  });
-
-  it.each([
     {
       name: "keep melody plays the fresh figures of the kept lanes only",
+      keep: keepDrumLanes,
       fresh: [
         hit(drum.kick, 0),
         hit(drum.clap, 3),
@@ -229,10 +227,11 @@ describe("drum keep modes", () => {
     },
     {
       name: "keep melody keeps a kept lane the fresh pattern leaves out",
+      keep: keepDrumLanes,
       fresh: [hit(drum.kick, 0), hit(drum.clap, 3)],
       want: [hit(drum.kick, 0), hit(drum.rim, 1.75, 90), hit(drum.clap, 3)],
     },
-  ])("$name", ({ fresh, want }) => {
-    expect(keepDrumLanes(kept, fresh)).toEqual(want);
+  ])("$name", ({ keep, fresh, want }) => {
+    expect(keep(kept, fresh)).toEqual(want);
   });
 });
