@@ -2,6 +2,8 @@
 // pointer events and pointer capture. Imported by the jsdom tests of the screen;
 // production code runs unchanged against these stand-ins.
 
+import { vi } from "vitest";
+
 /** One recorded call on the fake 2D context. */
 export interface CanvasCall {
   method: string;
@@ -77,4 +79,14 @@ if (typeof globalThis.PointerEvent === "undefined") {
     }
   }
   globalThis.PointerEvent = FakePointerEvent as unknown as typeof PointerEvent;
+}
+
+/** Gives every canvas a displayed size, which jsdom, laying nothing out, leaves at 0; vi.restoreAllMocks() ends it. */
+export function sizeCanvases(width: number, height: number): void {
+  vi.spyOn(HTMLCanvasElement.prototype, "clientWidth", "get").mockReturnValue(
+    width,
+  );
+  vi.spyOn(HTMLCanvasElement.prototype, "clientHeight", "get").mockReturnValue(
+    height,
+  );
 }

@@ -17,7 +17,7 @@ import {
 import { writeMidiFile } from "../midi/writeMidiFile";
 import { deriveSeed } from "../music/seed";
 import { swingNotes } from "../music/swing";
-import { canvasCalls } from "../test/jsdomSetup";
+import { canvasCalls, sizeCanvases } from "../test/jsdomSetup";
 import {
   browserHost,
   fakeBridge,
@@ -761,14 +761,7 @@ describe("swing", () => {
   });
 
   it("draws the swung notes in the roll", async () => {
-    vi.spyOn(HTMLCanvasElement.prototype, "clientWidth", "get").mockReturnValue(
-      600,
-    );
-    vi.spyOn(
-      HTMLCanvasElement.prototype,
-      "clientHeight",
-      "get",
-    ).mockReturnValue(300);
+    sizeCanvases(600, 300);
     const noteXs = () =>
       canvasCalls
         .filter((call) => call.method === "strokeRect")
@@ -805,14 +798,7 @@ describe("swing", () => {
 
 describe("techno drums", () => {
   it("disables key, scale and key forcing, draws lanes and leaves the kick out when asked", async () => {
-    vi.spyOn(HTMLCanvasElement.prototype, "clientWidth", "get").mockReturnValue(
-      600,
-    );
-    vi.spyOn(
-      HTMLCanvasElement.prototype,
-      "clientHeight",
-      "get",
-    ).mockReturnValue(300);
+    sizeCanvases(600, 300);
     try {
       await mount();
       select("part", "drums");

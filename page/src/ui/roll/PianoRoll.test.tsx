@@ -2,21 +2,15 @@
 import { act, cleanup, render, screen } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { Note } from "../../music/notes";
-import { canvasCalls, resizeObservers } from "../../test/jsdomSetup";
+import {
+  canvasCalls,
+  resizeObservers,
+  sizeCanvases,
+} from "../../test/jsdomSetup";
 import { PianoRoll } from "./PianoRoll";
 
 const options = { root: 9, scale: "minor" as const, bars: 4 };
 const notes: Note[] = [{ p: 60, s: 0, d: 1, v: 100 }];
-
-// jsdom lays nothing out, so the displayed size is given to the canvas by hand.
-function sized(width: number, height: number) {
-  vi.spyOn(HTMLCanvasElement.prototype, "clientWidth", "get").mockReturnValue(
-    width,
-  );
-  vi.spyOn(HTMLCanvasElement.prototype, "clientHeight", "get").mockReturnValue(
-    height,
-  );
-}
 
 beforeEach(() => {
   canvasCalls.length = 0;
@@ -30,7 +24,7 @@ afterEach(() => {
 
 describe("PianoRoll", () => {
   it("renders one labelled canvas of class roll", () => {
-    sized(600, 300);
+    sizeCanvases(600, 300);
     const { container } = render(
       <PianoRoll
         notes={[]}
@@ -49,7 +43,7 @@ describe("PianoRoll", () => {
   });
 
   it("gives a 600 × 300 roll a 1200 × 600 backing store at device pixel ratio 2 and draws in CSS pixels", () => {
-    sized(600, 300);
+    sizeCanvases(600, 300);
     vi.stubGlobal("devicePixelRatio", 2);
     const { container } = render(
       <PianoRoll
@@ -75,7 +69,7 @@ describe("PianoRoll", () => {
   });
 
   it("redraws and resizes the backing store only when the size really changes", () => {
-    sized(600, 300);
+    sizeCanvases(600, 300);
     const { container } = render(
       <PianoRoll
         notes={notes}
@@ -92,13 +86,13 @@ describe("PianoRoll", () => {
     expect(widthSet).not.toHaveBeenCalled();
     // The report an observer gives when it starts watching redraws nothing.
     expect(canvasCalls).toHaveLength(calls);
-    sized(800, 300);
+    sizeCanvases(800, 300);
     act(() => observer.resize());
     expect(widthSet).toHaveBeenCalledWith(800);
   });
 
   it("redraws on every animation frame while playing, with the playhead, and stops when it ends", () => {
-    sized(680, 380);
+    sizeCanvases(680, 380);
     const frames: FrameRequestCallback[] = [];
     vi.stubGlobal("requestAnimationFrame", (cb: FrameRequestCallback) => {
       frames.push(cb);
@@ -142,7 +136,7 @@ describe("PianoRoll", () => {
   });
 
   it("stops watching its size when it goes away", () => {
-    sized(600, 300);
+    sizeCanvases(600, 300);
     const { unmount } = render(
       <PianoRoll
         notes={notes}
