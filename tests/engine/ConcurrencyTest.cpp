@@ -27,6 +27,26 @@ bool isWholeB (const LumenoProcessor::Pattern& p)
            p.endOrder.size() == 4;
 }
 
+// The audio thread's check in every test here: the two documents it may play have
+// notes of pitch 60 and 72, and a block must start notes of one of them only.
+bool startsBothDocuments (const std::vector<SentMessage>& block)
+{
+    bool sawLow = false, sawHigh = false;
+    for (const auto& m : block)
+    {
+        if (m.status == noteOn)
+        {
+            sawLow |= m.data1 == 60;
+            sawHigh |= m.data1 == 72;
+        }
+    }
+    return sawLow && sawHigh;
+}
+
+// How far the play head moves each block of 64 samples: fast through the loop, so
+// that blocks hit notes.
+constexpr double beatsPerBlock = 64.0 / 24000.0 * 37.0;
+
 TEST (Concurrency, WritersAndStateSavesNeverTearThePatternTheAudioThreadSees)
 {
     ProcessorHarness h (48000.0, 64);
@@ -72,19 +92,10 @@ TEST (Concurrency, WritersAndStateSavesNeverTearThePatternTheAudioThreadSees)
         if (! isWholeA (*snapshot) && ! isWholeB (*snapshot))
             torn.fetch_add (1);
 
-        bool sawA = false, sawB = false;
-        for (const auto& m : h.runBlockAt (beat))
-        {
-            if (m.status == noteOn)
-            {
-                sawA |= m.data1 == 60;
-                sawB |= m.data1 == 72;
-            }
-        }
-        if (sawA && sawB)
+        if (startsBothDocuments (h.runBlockAt (beat)))
             mixedBlocks.fetch_add (1);
 
-        beat += 64.0 / 24000.0 * 37.0; // move fast through the loop so blocks hit notes
+        beat += beatsPerBlock;
     }
 
     stop.store (true);
@@ -242,19 +253,10 @@ TEST (Concurrency, EveryThreadOfAHostAtOnceSeesOnlyWholeDocuments)
         h.playHead.bpm = tempos[(size_t) (block % 2)];
         h.playHead.playing = block % 7 != 0;
 
-        bool sawLow = false, sawHigh = false;
-        for (const auto& m : h.runBlockAt (beat))
-        {
-            if (m.status == noteOn)
-            {
-                sawLow |= m.data1 == 60;
-                sawHigh |= m.data1 == 72;
-            }
-        }
-        if (sawLow && sawHigh)
+        if (startsBothDocuments (h.runBlockAt (beat)))
             mixedBlocks.fetch_add (1);
 
-        beat += 64.0 / 24000.0 * 37.0; // move fast through the loop so blocks hit notes
+        beat += beatsPerBlock;
     }
 
     stop.store (true);
