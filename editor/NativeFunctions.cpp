@@ -4,9 +4,9 @@
 #include "../ai/Providers.h"
 #include "../engine/LumenoProcessor.h"
 #include "../keys/KeyStore.h"
-#include "LumenoEditor.h"
 #include "MidiFileHandOff.h"
 #include "NavigationPolicy.h"
+#include "PageSession.h"
 
 namespace
 {
@@ -15,20 +15,26 @@ juce::var argument (const NativeArguments& arguments, int position)
     return position <= arguments.size() ? arguments.getReference (position - 1) : juce::var();
 }
 
-void getUiState (LumenoEditor& editor, const NativeArguments&, NativeCompletion complete)
+void getUiState (PageSession& page, const NativeArguments&, NativeCompletion complete)
 {
-    complete (editor.getProcessor().getUiState());
+    complete (page.getProcessor().getUiState());
 }
 
-void setUiState (LumenoEditor& editor, const NativeArguments& arguments, NativeCompletion complete)
+void setUiState (PageSession& page, const NativeArguments& arguments, NativeCompletion complete)
 {
-    editor.getProcessor().setUiState (textArgument (arguments, 1));
+    if (! page.isInEditor())
+    {
+        complete (false);
+        return;
+    }
+
+    page.getProcessor().setUiState (textArgument (arguments, 1));
     complete (true);
 }
 
-void getHostInfo (LumenoEditor& editor, const NativeArguments&, NativeCompletion complete)
+void getHostInfo (PageSession& page, const NativeArguments&, NativeCompletion complete)
 {
-    const auto& processor = editor.getProcessor();
+    const auto& processor = page.getProcessor();
 
     // The page relies on this member order.
     auto info = juce::DynamicObject::Ptr (new juce::DynamicObject());
@@ -40,14 +46,14 @@ void getHostInfo (LumenoEditor& editor, const NativeArguments&, NativeCompletion
     complete (juce::var (info.get()));
 }
 
-void startDrag (LumenoEditor& editor, const NativeArguments& arguments, NativeCompletion complete)
+void startDrag (PageSession& page, const NativeArguments& arguments, NativeCompletion complete)
 {
-    complete (editor.dragMidiFile (fromBase64 (argument (arguments, 1)), textArgument (arguments, 2)));
+    complete (page.dragMidiFile (fromBase64 (argument (arguments, 1)), textArgument (arguments, 2)));
 }
 
-void saveMidi (LumenoEditor& editor, const NativeArguments& arguments, NativeCompletion complete)
+void saveMidi (PageSession& page, const NativeArguments& arguments, NativeCompletion complete)
 {
-    editor.saveMidiWithDialog (fromBase64 (argument (arguments, 1)), textArgument (arguments, 2));
+    page.saveMidiWithDialog (fromBase64 (argument (arguments, 1)), textArgument (arguments, 2));
     complete (true);
 }
 
@@ -95,31 +101,31 @@ void hasApiKey (const NativeArguments& arguments, NativeCompletion complete)
     complete (findProvider (providerId) != nullptr && KeyStore::load (providerId).isNotEmpty());
 }
 
-void aiRequest (LumenoEditor& editor, const NativeArguments& arguments, NativeCompletion complete)
+void aiRequest (PageSession& page, const NativeArguments& arguments, NativeCompletion complete)
 {
-    // The job gets its own reference to the flag, read now, so it can outlive the editor.
-    startAiRequest (arguments, std::move (complete), editor.getAliveFlag());
+    // The job gets its own reference to the flag, read now, so it can outlive the page.
+    startAiRequest (arguments, std::move (complete), page.getAliveFlag());
 }
 
-juce::WebBrowserComponent::NativeFunction withEditor (LumenoEditor& editor, EditorNativeFunction function)
+juce::WebBrowserComponent::NativeFunction withPage (PageSession& page, PageNativeFunction function)
 {
-    return [&editor, function] (const NativeArguments& arguments, NativeCompletion complete)
-    { function (editor, arguments, std::move (complete)); };
+    return [&page, function] (const NativeArguments& arguments, NativeCompletion complete)
+    { function (page, arguments, std::move (complete)); };
 }
 } // namespace
 
-std::vector<NativeFunctionRow> makeNativeFunctionTable (LumenoEditor& editor)
+std::vector<NativeFunctionRow> makeNativeFunctionTable (PageSession& page)
 {
     return {
-        { "getUiState", withEditor (editor, getUiState) },
-        { "setUiState", withEditor (editor, setUiState) },
-        { "getHostInfo", withEditor (editor, getHostInfo) },
-        { "startDrag", withEditor (editor, startDrag) },
-        { "saveMidi", withEditor (editor, saveMidi) },
+        { "getUiState", withPage (page, getUiState) },
+        { "setUiState", withPage (page, setUiState) },
+        { "getHostInfo", withPage (page, getHostInfo) },
+        { "startDrag", withPage (page, startDrag) },
+        { "saveMidi", withPage (page, saveMidi) },
         { "openUrl", openUrl },
         { "setApiKey", setApiKey },
         { "hasApiKey", hasApiKey },
-        { "aiRequest", withEditor (editor, aiRequest) },
+        { "aiRequest", withPage (page, aiRequest) },
     };
 }
 

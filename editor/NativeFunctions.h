@@ -4,14 +4,14 @@
 
 #include <vector>
 
-class LumenoEditor;
+class PageSession;
 
 /** Arguments as the page passed them, and the completion that sends a result back. */
 using NativeArguments = juce::Array<juce::var>;
 using NativeCompletion = juce::WebBrowserComponent::NativeFunctionCompletion;
 
-/** A native function that works with its editor's state. The table binds the editor. */
-using EditorNativeFunction = void (*) (LumenoEditor&, const NativeArguments&, NativeCompletion);
+/** A native function that works with its page's state. The table binds the page. */
+using PageNativeFunction = void (*) (PageSession&, const NativeArguments&, NativeCompletion);
 
 /** One native function the page may call, under the name it calls it by. */
 struct NativeFunctionRow
@@ -24,12 +24,12 @@ struct NativeFunctionRow
     The native functions of the page's bridge, in the order the editor registers them:
     "getUiState", "setUiState", "getHostInfo", "startDrag", "saveMidi", "openUrl",
     "setApiKey", "hasApiKey", and last the AI request proxy's "aiRequest". Functions
-    that use editor state hold a reference to
-    `editor`; the editor owns the web view that calls them, so none outlives it. Each
+    that use the page's state hold a reference to `page`; the page owns the web view
+    that calls them, so none outlives it. Each
     calls its completion exactly once, reports failure only through its result, and
     never hands out an API key. Message thread.
 */
-std::vector<NativeFunctionRow> makeNativeFunctionTable (LumenoEditor& editor);
+std::vector<NativeFunctionRow> makeNativeFunctionTable (PageSession& page);
 
 /** Argument `position` (counted from 1) as text: "" when the page passed fewer
     arguments or a null, a number's decimal text for a number. Any thread. */

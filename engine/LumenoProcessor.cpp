@@ -2,6 +2,7 @@
 
 #include "../ai/AiRequestRegistry.h"
 #include "../editor/LumenoEditor.h"
+#include "../editor/PageKeeper.h"
 
 #include <algorithm>
 
@@ -80,7 +81,8 @@ bool holdsWellFormedText (const void* data, int sizeInBytes)
 
 LumenoProcessor::LumenoProcessor() :
     juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-    currentArrangement (std::make_shared<const Arrangement> (Arrangement { { Pattern {} } }))
+    currentArrangement (std::make_shared<const Arrangement> (Arrangement { { Pattern {} } })),
+    pageKeeper (std::make_unique<PageKeeper>())
 {
     blockEvents.reserve (reservedBlockEvents);
     liveProcessors.fetch_add (1);
@@ -88,6 +90,9 @@ LumenoProcessor::LumenoProcessor() :
 
 LumenoProcessor::~LumenoProcessor()
 {
+    // A kept page goes first, before the AI requests it may have started are cancelled.
+    pageKeeper.reset();
+
     if (liveProcessors.fetch_sub (1) == 1)
         AiRequestRegistry::instance().cancelAllAndWait (aiRequestShutdownTimeoutMs);
 }
@@ -100,6 +105,7 @@ bool LumenoProcessor::producesMidi() const { return true; }
 bool LumenoProcessor::isMidiEffect() const { return false; }
 
 juce::AudioProcessorEditor* LumenoProcessor::createEditor() { return new LumenoEditor (*this); }
+PageKeeper& LumenoProcessor::getPageKeeper() noexcept { return *pageKeeper; }
 bool LumenoProcessor::hasEditor() const { return true; }
 
 int LumenoProcessor::getNumPrograms() { return 1; }

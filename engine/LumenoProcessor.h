@@ -9,6 +9,8 @@
 #include <memory>
 #include <vector>
 
+class PageKeeper;
+
 /** One note as the processor plays it, read from the page's UI-state document. */
 struct PatternNote
 {
@@ -139,6 +141,10 @@ public:
     /** The "MIDI out with DAW playback" switch of the last document. Any thread. */
     bool isMidiOutEnabled() const noexcept { return midiOutEnabled.load(); }
 
+    /** Keeps the page of this processor's last editor for a while after it closed, so
+        that the next editor opens at once; it goes with the processor. Message thread. */
+    PageKeeper& getPageKeeper() noexcept;
+
     /** The program's version text, also written into the saved state. */
     static constexpr const char* versionString = "1.0.0";
 
@@ -195,6 +201,8 @@ private:
     // allocate; a pattern far larger than any the page makes may still grow it once.
     static constexpr size_t reservedBlockEvents = 8192;
     std::vector<Event> blockEvents;
+
+    std::unique_ptr<PageKeeper> pageKeeper;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LumenoProcessor)
 };

@@ -2,7 +2,7 @@
 // own (or none at all); it never reaches the user's keyring.
 #include "EditorTestSupport.h"
 #include "keys/KeyStore.h"
-#include "editor/LumenoEditor.h"
+#include "editor/PageSession.h"
 #include "engine/LumenoProcessor.h"
 
 #include <thread>
@@ -66,8 +66,8 @@ protected:
 
     juce::ScopedJuceInitialiser_GUI juceInitialiser;
     LumenoProcessor processor;
-    LumenoEditor editor { processor };
-    std::vector<NativeFunctionRow> table = makeNativeFunctionTable (editor);
+    PageSession page { processor };
+    std::vector<NativeFunctionRow> table = makeNativeFunctionTable (page);
 };
 
 TEST_F (SecretServiceKeyStore, SavesReplacesAndRemovesOneEntryPerProvider)
@@ -255,8 +255,8 @@ class NoSecretService : public testing::Test
 protected:
     juce::ScopedJuceInitialiser_GUI juceInitialiser;
     LumenoProcessor processor;
-    LumenoEditor editor { processor };
-    std::vector<NativeFunctionRow> table = makeNativeFunctionTable (editor);
+    PageSession page { processor };
+    std::vector<NativeFunctionRow> table = makeNativeFunctionTable (page);
 };
 
 TEST_F (NoSecretService, EveryOperationFails)

@@ -1,5 +1,5 @@
 #include "EditorTestSupport.h"
-#include "editor/LumenoEditor.h"
+#include "editor/PageSession.h"
 #include "editor/MidiFileHandOff.h"
 #include "engine/LumenoProcessor.h"
 
@@ -26,8 +26,8 @@ protected:
     juce::ScopedJuceInitialiser_GUI juceInitialiser;
     ScopedTemporaryHome home;
     LumenoProcessor processor;
-    LumenoEditor editor { processor };
-    std::vector<NativeFunctionRow> table = makeNativeFunctionTable (editor);
+    PageSession page { processor };
+    std::vector<NativeFunctionRow> table = makeNativeFunctionTable (page);
 
     juce::var call (const juce::String& name, const juce::Array<juce::var>& arguments = {})
     {
@@ -71,6 +71,20 @@ TEST_F (NativeFunctions, SetUiStateReadsAnyArgumentAsText)
 
     EXPECT_EQ (call ("setUiState", { juce::var() }), juce::var (true));
     EXPECT_EQ (processor.getUiState(), "");
+}
+
+TEST_F (NativeFunctions, AKeptPageWritesNoDocumentUntilItIsReopened)
+{
+    EXPECT_EQ (call ("setUiState", { "first" }), juce::var (true));
+
+    page.pageClosed();
+    EXPECT_EQ (call ("setUiState", { "late save of a closed editor" }), juce::var (false));
+    EXPECT_EQ (processor.getUiState(), "first");
+    EXPECT_EQ (call ("getUiState"), juce::var ("first"));
+
+    page.pageReopened();
+    EXPECT_EQ (call ("setUiState", { "after reopening" }), juce::var (true));
+    EXPECT_EQ (processor.getUiState(), "after reopening");
 }
 
 TEST_F (NativeFunctions, HostInfoHasItsMembersInOrder)
@@ -130,8 +144,8 @@ TEST (HostInfoFormat, NamesThePluginFormatOfTheProcessor)
         LumenoProcessor processor;
         juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
 
-        LumenoEditor editor (processor);
-        EXPECT_EQ (callNative (makeNativeFunctionTable (editor), "getHostInfo")["format"], juce::var (name));
+        PageSession page (processor);
+        EXPECT_EQ (callNative (makeNativeFunctionTable (page), "getHostInfo")["format"], juce::var (name));
     }
 }
 

@@ -110,13 +110,13 @@ TEST_F (EditorWithoutScreen, StartsNoWebViewUntilItIsOnScreen)
     }
 }
 
-TEST_F (EditorWithoutScreen, TheAliveFlagIsTrueUntilTheEditorGoes)
+TEST_F (EditorWithoutScreen, TheAliveFlagIsTrueUntilThePageGoes)
 {
-    auto editor = std::make_unique<LumenoEditor> (processor);
-    const auto alive = editor->getAliveFlag();
+    auto page = std::make_unique<PageSession> (processor);
+    const auto alive = page->getAliveFlag();
     EXPECT_TRUE (alive->load());
 
-    editor.reset();
+    page.reset();
 
     // The job that kept a reference still holds a valid flag, which now says false.
     EXPECT_FALSE (alive->load());
@@ -125,8 +125,8 @@ TEST_F (EditorWithoutScreen, TheAliveFlagIsTrueUntilTheEditorGoes)
 
 TEST_F (EditorWithoutScreen, WebOptionsFollowThePageHostingRules)
 {
-    LumenoEditor editor (processor);
-    const auto options = editor.makeWebOptions();
+    PageSession page (processor);
+    const auto options = page.makeWebOptions();
     using Options = juce::WebBrowserComponent::Options;
 
     EXPECT_EQ (options.getBackend(), Options::Backend::webview2);

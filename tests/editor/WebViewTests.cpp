@@ -4,6 +4,7 @@
 // (a private keyring and a temporary HOME, so the Music folder is temporary too).
 
 #include "WebViewHarness.h"
+#include "editor/PageKeeper.h"
 #include "keys/KeyStore.h"
 
 #include <BinaryData.h>
@@ -279,5 +280,112 @@ TEST (EditorOpenedAgainAndAgain, LeavesNoThreadsOrProcessesBehind)
 
     EXPECT_LE (countThreads(), threads);
     EXPECT_LE (countChildProcesses(), children);
+}
+
+TEST (EditorReopened, ShowsTheKeptPageWithTheDocumentRestoredMeanwhile)
+{
+    LumenoProcessor processor;
+    const auto open = [&processor]
+    { return onMessageThread ([&] { return std::make_unique<EditorWindow> (processor); }); };
+    const auto viewOf = [] (EditorWindow& w) { return onMessageThread ([&w] { return w.getEditor().getWebView(); }); };
+
+    auto window = open();
+    PageDriver first (window->getEditor());
+    ASSERT_TRUE (first.waitForPage()) << first.describe();
+    first.evaluate ("window.__lumenoMarker = 'the same page'");
+    const auto* firstView = viewOf (*window);
+    const auto helpers = countChildProcesses();
+
+    onMessageThread ([&window] { window.reset(); });
+    EXPECT_TRUE (onMessageThread ([&processor] { return processor.getPageKeeper().isKeeping(); }));
+    EXPECT_EQ (countChildProcesses(), helpers) << "the kept page's helper stays";
+
+    // The host restores another document while the editor is closed.
+    processor.setUiState (R"({"v":1,"settings":{"bars":8},"pattern":null,"midiOut":false})");
+
+    window = open();
+    PageDriver reopened (window->getEditor());
+    EXPECT_EQ (viewOf (*window), firstView);
+    EXPECT_FALSE (onMessageThread ([&processor] { return processor.getPageKeeper().isKeeping(); }));
+    EXPECT_EQ (reopened.evaluate ("window.__lumenoMarker").toString(), "the same page") << "not loaded again";
+    EXPECT_TRUE (PageDriver::poll (
+        10s, [&] { return reopened.evaluate ("document.getElementById ('bars').value") == juce::var ("8"); }));
+
+    // The page saves what it now holds, the restored document in its normal form.
+    EXPECT_TRUE (PageDriver::poll (5s,
+                                   [&] {
+                                       return processor.getUiState().contains ("\"midiOut\":false") &&
+                                              processor.getUiState().contains ("\"bars\":8");
+                                   }))
+        << processor.getUiState();
+    EXPECT_FALSE (processor.isMidiOutEnabled());
+    onMessageThread ([&window] { window.reset(); });
+}
+
+TEST (EditorReopened, AKeptPageEndsWithItsProcessor)
+{
+    const auto helpersBefore = countChildProcesses();
+    auto processor = std::make_unique<LumenoProcessor>();
+    auto window = onMessageThread ([&processor] { return std::make_unique<EditorWindow> (*processor); });
+    PageDriver page (window->getEditor());
+    ASSERT_TRUE (page.waitForPage()) << page.describe();
+
+    onMessageThread ([&window] { window.reset(); });
+    EXPECT_GT (countChildProcesses(), helpersBefore);
+
+    onMessageThread ([&processor] { processor.reset(); });
+    EXPECT_TRUE (PageDriver::poll (5s, [&] { return countChildProcesses() == helpersBefore; }));
+}
+
+TEST (KeptPage, IsReleasedWhenTheGracePeriodEndsUnlessTakenBefore)
+{
+    LumenoProcessor processor;
+    auto keeper = std::make_unique<PageKeeper> (200);
+    const auto keepNewPage = [&]
+    {
+        return onMessageThread (
+            [&]
+            {
+                auto page = std::make_unique<PageSession> (processor);
+                auto alive = page->getAliveFlag();
+                keeper->keep (std::move (page));
+                return alive;
+            });
+    };
+
+    const auto released = keepNewPage();
+    EXPECT_TRUE (PageDriver::poll (5s, [&] { return ! released->load(); }));
+    EXPECT_FALSE (onMessageThread ([&] { return keeper->isKeeping(); }));
+
+    const auto taken = keepNewPage();
+    auto page = onMessageThread ([&] { return keeper->take(); });
+    std::this_thread::sleep_for (600ms);
+    EXPECT_TRUE (taken->load());
+
+    const auto keptAtTheEnd = keepNewPage();
+    onMessageThread (
+        [&]
+        {
+            page.reset();
+            keeper.reset();
+        });
+    EXPECT_FALSE (keptAtTheEnd->load()) << "the keeper releases its page when it goes";
+}
+
+TEST (EditorClosedWhileItsPageStarts, LeavesNoHelperBehind)
+{
+    LumenoProcessor processor;
+    const auto helpersBefore = countChildProcesses();
+
+    // Closed before the helper has sent its window, and while it may be sending it.
+    for (const auto wait : { 0ms, 50ms, 150ms, 300ms })
+    {
+        auto window = onMessageThread ([&processor] { return std::make_unique<EditorWindow> (processor); });
+        std::this_thread::sleep_for (wait);
+        onMessageThread ([&window] { window.reset(); });
+        onMessageThread ([&processor] { processor.getPageKeeper().keep (nullptr); });
+    }
+
+    EXPECT_TRUE (PageDriver::poll (5s, [&] { return countChildProcesses() == helpersBefore; }));
 }
 } // namespace
