@@ -1,7 +1,7 @@
 import { downloadFile } from "../midi/download";
 import type { ProviderId } from "../state/document";
 import { bytesToBase64 } from "./base64";
-import { callNative, nativeAvailable } from "./native";
+import { callNative, nativeAvailable, onNativeEvent } from "./native";
 
 /** What `getHostInfo` reports: a bpm of 0 or less means the host reports no tempo. */
 export interface HostInfo {
@@ -30,6 +30,12 @@ export const browserHostInfo: Readonly<HostInfo> = {
   format: "Browser",
   midiFolder: "",
 };
+
+/**
+ * What the plug-in tells a page it keeps loaded between two editors: "editorClosed" when
+ * its editor has closed, "editorReopened" when it is shown in a new one.
+ */
+export type EditorEvent = "editorClosed" | "editorReopened";
 
 /** The error an AI request reports outside the plug-in. */
 export const aiOutsidePluginError =
@@ -156,6 +162,11 @@ export const api = {
     return nativeAvailable
       ? toAiResult(await callNative("aiRequest", provider, path, body))
       : { status: 0, body: "", error: aiOutsidePluginError };
+  },
+
+  /** Calls `handler` at each such event; returns the function that stops that. */
+  onEditorEvent(event: EditorEvent, handler: () => void): () => void {
+    return onNativeEvent(event, handler);
   },
 };
 

@@ -91,3 +91,24 @@ describe("callNative", () => {
     expect(absent.handlers.size).toBe(0);
   });
 });
+
+describe("onNativeEvent", () => {
+  it("calls the handler at each event until it is stopped", async () => {
+    const juce = fakeJuce();
+    const { onNativeEvent } = await loadWith(juce.global);
+    const handler = vi.fn();
+    const stop = onNativeEvent("editorReopened", handler);
+    juce.emitNative("editorReopened");
+    juce.emitNative("editorClosed");
+    juce.emitNative("editorReopened");
+    expect(handler).toHaveBeenCalledTimes(2);
+    stop();
+    juce.emitNative("editorReopened");
+    expect(handler).toHaveBeenCalledTimes(2);
+  });
+
+  it("does nothing outside the plug-in", async () => {
+    const { onNativeEvent } = await loadWith(undefined);
+    expect(() => onNativeEvent("editorClosed", () => {})()).not.toThrow();
+  });
+});

@@ -5,6 +5,7 @@ export interface JuceBackend {
     handler: (payload: unknown) => void,
   ): unknown;
   emitEvent(eventId: string, payload: unknown): void;
+  removeEventListener?(registration: unknown): void;
 }
 
 /** The global that the plug-in's web view defines before the page's script runs. */
@@ -67,3 +68,17 @@ function onComplete(payload: unknown): void {
 }
 
 if (backend !== null) backend.addEventListener("__juce__complete", onComplete);
+
+/**
+ * Calls `handler` each time the native side emits the event; returns the function that
+ * stops that. Outside the plug-in no event ever comes.
+ */
+export function onNativeEvent(
+  eventId: string,
+  handler: () => void,
+): () => void {
+  if (backend === null) return () => {};
+  const native = backend;
+  const registration = native.addEventListener(eventId, () => handler());
+  return () => native.removeEventListener?.(registration);
+}

@@ -8,6 +8,17 @@ export function fakeJuce(functions: unknown = ["getUiState", "setUiState"]) {
     backend: {
       addEventListener(eventId, handler) {
         handlers.set(eventId, [...(handlers.get(eventId) ?? []), handler]);
+        return [eventId, handler];
+      },
+      removeEventListener(registration) {
+        const [eventId, handler] = registration as [
+          string,
+          (payload: unknown) => void,
+        ];
+        handlers.set(
+          eventId,
+          (handlers.get(eventId) ?? []).filter((h) => h !== handler),
+        );
       },
       emitEvent(eventId, payload) {
         emitted.push({ eventId, payload });
@@ -19,6 +30,10 @@ export function fakeJuce(functions: unknown = ["getUiState", "setUiState"]) {
     global,
     emitted,
     handlers,
+    /** Emits a native event to the page's listeners, as the framework would. */
+    emitNative(eventId: string, payload: unknown = undefined) {
+      for (const handler of handlers.get(eventId) ?? []) handler(payload);
+    },
     /** Sends a completion event as the framework would. */
     complete(promiseId: unknown, result: unknown) {
       for (const handler of handlers.get("__juce__complete") ?? [])

@@ -1,7 +1,7 @@
 import { act, cleanup, render } from "@testing-library/react";
 import { StrictMode } from "react";
 import { afterEach, beforeEach, vi } from "vitest";
-import { api, type Api, type HostInfo } from "../bridge/api";
+import { api, type Api, type EditorEvent, type HostInfo } from "../bridge/api";
 import type { UiDocument } from "../state/document";
 import { App, type PreviewControls } from "../ui/App";
 import { ErrorBoundary } from "../ui/ErrorBoundary";
@@ -32,6 +32,23 @@ export function fakeBridge(stored: string, host: HostInfo = browserHost) {
     getHostInfo: vi.fn(async () => bridge.host),
     saveMidi: vi.fn(async (_bytes: Uint8Array, _name: string) => undefined),
     startDrag: vi.fn(async (_bytes: Uint8Array, _name: string) => undefined),
+    editorListeners: [] as { event: EditorEvent; handler: () => void }[],
+    onEditorEvent(event: EditorEvent, handler: () => void) {
+      const listener = { event, handler };
+      bridge.editorListeners.push(listener);
+      return () => {
+        bridge.editorListeners = bridge.editorListeners.filter(
+          (l) => l !== listener,
+        );
+      };
+    },
+    /** Sends the editor's event, as the plug-in does to a page it keeps loaded. */
+    editorEvent(event: EditorEvent) {
+      act(() => {
+        for (const l of bridge.editorListeners)
+          if (l.event === event) l.handler();
+      });
+    },
   };
   return bridge;
 }

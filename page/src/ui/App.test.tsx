@@ -553,6 +553,17 @@ describe("the preview", () => {
     expect(button("▶ Preview")).toBeTruthy();
   });
 
+  it("stops when the plug-in closes the editor and keeps the page loaded", async () => {
+    await mount();
+    fireEvent.click(button("Generate"));
+    fireEvent.click(button("▶ Preview"));
+    bridge.editorEvent("editorReopened");
+    expect(player.stop).not.toHaveBeenCalled();
+    bridge.editorEvent("editorClosed");
+    expect(player.stop).toHaveBeenCalledTimes(1);
+    expect(button("▶ Preview")).toBeTruthy();
+  });
+
   it("takes a new pattern, sound or kick over at the running position", async () => {
     await mount();
     fireEvent.click(button("Generate"));

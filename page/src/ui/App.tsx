@@ -468,6 +468,16 @@ export function App({
     player.setKnobs({ volume, filter, reso, reverb });
   }, [player, volume, filter, reso, reverb]);
 
+  // A page kept loaded while its editor is closed must not go on sounding unseen.
+  useEffect(
+    () =>
+      bridge.onEditorEvent("editorClosed", () => {
+        player.stop();
+        setPreviewing(false);
+      }),
+    [bridge, player],
+  );
+
   // A screen that goes away, after a drawing failure say, takes its Stop button with
   // it; the loop must not play on without one.
   useEffect(

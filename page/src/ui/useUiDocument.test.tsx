@@ -8,6 +8,7 @@ import {
   type Settings,
   type UiDocument,
 } from "../state/document";
+import type { EditorEvent } from "../bridge/api";
 import { useUiDocument } from "./useUiDocument";
 
 function fakeStore() {
@@ -18,11 +19,22 @@ function fakeStore() {
       () => new Promise<string>((resolve) => (answer = resolve)),
     ),
     setUiState: vi.fn(async (text: string) => void saved.push(text)),
+    onEditorEvent: (event: EditorEvent, handler: () => void) => {
+      const listener = { event, handler };
+      listeners.push(listener);
+      return () => void listeners.splice(listeners.indexOf(listener), 1);
+    },
   };
+  const listeners: { event: EditorEvent; handler: () => void }[] = [];
   return {
     store,
     saved,
     answer: (text: string) => act(async () => answer(text)),
+    /** The editor's event, as the plug-in sends it to a page it keeps. */
+    editor: (event: EditorEvent) =>
+      act(() => {
+        for (const l of listeners) if (l.event === event) l.handler();
+      }),
   };
 }
 
@@ -132,4 +144,35 @@ describe("useUiDocument", () => {
     await wait(150);
     expect(saved.map((text) => JSON.parse(text).settings.bpm)).toEqual([bpm]);
   });
+
+  it.each([
+    [
+      "applies a document the host restored meanwhile",
+      JSON.stringify({ v: 1, settings: { bpm: 90 } }),
+      90,
+    ],
+    ["saves its own state again over an empty one", "", 125],
+  ])(
+    "kept while its editor is closed, saves nothing, then %s when reopened",
+    async (_, storedMeanwhile, bpm) => {
+      const { store, saved, answer, editor } = fakeStore();
+      const screen = mount(store);
+      await answer("");
+      await wait(150);
+      saved.length = 0;
+
+      act(() => screen.setSettings!({ ...defaultSettings, bpm: 125 }));
+      await editor("editorClosed");
+      await wait(1000);
+      expect(saved).toEqual([]);
+
+      await editor("editorReopened");
+      expect(store.getUiState).toHaveBeenCalledTimes(2);
+      await answer(storedMeanwhile);
+      await wait(149);
+      expect(saved).toEqual([]);
+      await wait(1);
+      expect(saved.map((text) => JSON.parse(text).settings.bpm)).toEqual([bpm]);
+    },
+  );
 });

@@ -20,21 +20,52 @@ export interface DocumentState {
   stack?: StackRecord;
 }
 
+/** What the hook needs of the bridge; the editor's events are optional for stand-ins. */
+export type DocumentStore = Pick<Api, "getUiState" | "setUiState"> &
+  Partial<Pick<Api, "onEditorEvent">>;
+
 /**
  * Loads the stored document once and then saves the state 150 ms after its last change.
  * `onLoad` receives a usable stored document and should apply all of it in one update.
  * Returns the loaded flag: until the stored document has been read nothing is saved,
  * so a stored document can never be overwritten by defaults.
+ *
+ * The plug-in may keep the page loaded while its editor is closed. Then nothing is saved
+ * (a save still waiting is dropped, as it was when the page ended with its editor), and
+ * when the page is shown again it reads the document again, since the host may have
+ * restored another one meanwhile, and saves what it then holds.
  */
 export function useUiDocument(
   state: DocumentState,
   onLoad: (document: UiDocument) => void,
-  store: Pick<Api, "getUiState" | "setUiState"> = api,
+  store: DocumentStore = api,
 ): boolean {
   const [loaded, setLoaded] = useState(false);
+  const [closed, setClosed] = useState(false);
+  // Counts the reads after a reopen, so that each one saves even when nothing changed.
+  const [reads, setReads] = useState(0);
   const requested = useRef(false);
   const latestOnLoad = useRef(onLoad);
   latestOnLoad.current = onLoad;
+
+  useEffect(() => {
+    if (store.onEditorEvent === undefined) return;
+    const stopClosed = store.onEditorEvent("editorClosed", () =>
+      setClosed(true),
+    );
+    const stopReopened = store.onEditorEvent("editorReopened", () => {
+      void store.getUiState().then((text) => {
+        const document = parseUiState(text);
+        if (document) latestOnLoad.current(document);
+        setClosed(false);
+        setReads((n) => n + 1);
+      });
+    });
+    return () => {
+      stopClosed();
+      stopReopened();
+    };
+  }, [store]);
 
   useEffect(() => {
     // Strict mode runs effects twice in development; the document is asked for once.
@@ -49,14 +80,14 @@ export function useUiDocument(
 
   const { settings, pattern, midiOut, stack } = state;
   useEffect(() => {
-    if (!loaded) return;
+    if (!loaded || closed) return;
     const timer = setTimeout(() => {
       void store.setUiState(
         serializeUiState(settings, pattern, midiOut, stack),
       );
     }, saveDelayMs);
     return () => clearTimeout(timer);
-  }, [loaded, settings, pattern, midiOut, stack, store]);
+  }, [loaded, closed, reads, settings, pattern, midiOut, stack, store]);
 
   return loaded;
 }
