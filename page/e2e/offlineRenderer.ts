@@ -1,14 +1,16 @@
 // Runs inside Chromium: renders the preview's patches and stacks through the
-// player's own set-up on an OfflineAudioContext, one pass at a time.
+// player's own loop on an OfflineAudioContext, one pass at a time.
 import { cleanNotes } from "../src/music/cleanNotes";
 import { generators } from "../src/music/generators";
 import type { PartId } from "../src/music/parts";
 import type { ConcreteSoundId } from "../src/music/sounds";
+import { defaultPreview } from "../src/state/document";
 import { mulberry32 } from "../src/test/random";
 import type { Progression } from "../src/music/progressions";
 import { drumVoices } from "../src/ui/preview/kit";
-import { PreviewPlayer, voiceContext } from "../src/ui/preview/PreviewPlayer";
-import { loopTiming } from "../src/ui/preview/schedule";
+import { buildLoop, voiceContext } from "../src/ui/preview/LoopScheduler";
+import { planLoop } from "../src/ui/preview/loopPlan";
+import { loopTiming, tickMs } from "../src/ui/preview/schedule";
 
 /** One rendering's request. */
 export interface RenderRequest {
@@ -37,6 +39,8 @@ export interface RenderResult {
   outside: number;
 }
 
+const sampleRate = 44100;
+
 // A stack's layers follow one progression, as the page's stacks do.
 const stackProgression: Progression = [0, 5, 2, 6];
 
@@ -59,12 +63,18 @@ function requestLayers(request: RenderRequest) {
   }));
 }
 
-/** Renders one pass of generated layers through the player's own set-up with the default knobs, plus the reverb's tail. */
+/**
+ * Renders one pass of generated layers through the player's own loop with the default
+ * knobs, plus the reverb's tail. The scheduler is ticked as the player's timer ticks
+ * it, every tick of the audio clock: the render stops at each tick's time while the
+ * tick creates the voices of its window.
+ */
 async function renderPass(request: RenderRequest): Promise<RenderResult> {
-  const { sound, bars, bpm, kick } = request;
-  const layers = requestLayers(request);
-  const sampleRate = 44100;
-  const seconds = loopTiming(0, bpm, bars, 0).passLength + 2.5;
+  const { sound, bpm, kick } = request;
+  const [first, ...others] = requestLayers(request);
+  const plan = planLoop(first, sound, others, kick);
+  const timing = loopTiming(0, bpm, plan.loopBars, 0);
+  const seconds = timing.passLength + 2.5;
   const ctx = new OfflineAudioContext(
     2,
     Math.ceil(seconds * sampleRate),
@@ -74,19 +84,25 @@ async function renderPass(request: RenderRequest): Promise<RenderResult> {
   if (request.noiseSeed !== undefined)
     Math.random = mulberry32(request.noiseSeed);
   const started = performance.now();
-  const player = new PreviewPlayer(() => ctx as unknown as AudioContext);
-  const [first, ...others] = layers;
-  // The menu has no kit: drums play it whatever the sound.
-  const settings = { sound: sound === "kit" ? "auto" : sound, kick } as const;
-  player.play(first.notes, bpm, bars, first.part, settings, 0, others);
-  // The player schedules its first pass at once and the next ones from a timer;
-  // one pass is rendered here, so the timer goes.
-  if (player.timer !== null) clearInterval(player.timer);
+  const { scheduler } = buildLoop(
+    ctx,
+    plan,
+    timing,
+    defaultPreview,
+    () => {},
+    timing.startTime + timing.passLength,
+  );
+  scheduler.tick(0);
+  for (let tick = 1; (tick * tickMs) / 1000 < seconds; tick++)
+    void ctx.suspend((tick * tickMs) / 1000).then(() => {
+      scheduler.tick(ctx.currentTime);
+      return ctx.resume();
+    });
   const buffer = await ctx.startRendering();
   const renderMs = performance.now() - started;
   Math.random = random;
   return {
-    notes: layers.reduce((sum, layer) => sum + layer.notes.length, 0),
+    notes: [first, ...others].reduce((sum, l) => sum + l.notes.length, 0),
     seconds,
     renderMs,
     ...levels(buffer),
@@ -162,7 +178,6 @@ function powerSpectrum(input: Float32Array): Float64Array {
 
 /** Renders the kit's voice for one lane note at full velocity straight into the destination. */
 async function renderDrumVoice(note: number): Promise<VoiceResult> {
-  const sampleRate = 44100;
   const length = 32768;
   const ctx = new OfflineAudioContext(1, length, sampleRate);
   drumVoices[note](

@@ -9,7 +9,7 @@ import {
   type FakeSource,
 } from "../../test/fakeAudio";
 import { patches } from "./patches";
-import { buildOutputChain, patchFor, PreviewPlayer } from "./PreviewPlayer";
+import { PreviewPlayer } from "./PreviewPlayer";
 
 const note = (p: number, s: number, d = 1, v = 127): Note => ({ p, s, d, v });
 
@@ -23,6 +23,14 @@ function setup() {
 /** Plays recorded by the patch stand-in, as [frequency, time, duration, velocity]. */
 function spyOnPatch(id: keyof typeof patches) {
   return vi.spyOn(patches[id], "play").mockImplementation(() => undefined);
+}
+
+/** Lets the audio clock and the player's timer run together to `until`, a tick at a time. */
+function runUntil(ctx: FakeAudioContext, until: number) {
+  while (ctx.currentTime < until - 1e-9) {
+    ctx.currentTime = Math.round((ctx.currentTime + 0.1) * 10) / 10;
+    vi.advanceTimersByTime(100);
+  }
 }
 
 function kickOscillators(ctx: FakeAudioContext): FakeSource[] {
@@ -65,13 +73,14 @@ describe("PreviewPlayer before any play", () => {
 });
 
 describe("PreviewPlayer.play", () => {
-  it("makes one context, asks it to resume and schedules pass 0 with the auto sound of the part", () => {
+  it("makes one context, asks it to resume and plays the notes with the auto sound of the part", () => {
     const { player, factory, ctx } = setup();
     const play = spyOnPatch("acid");
     player.play([note(69, 0, 1, 127), note(60, 1, 0.5, 64)], 120, 2, "acid");
     expect(factory.contexts).toHaveLength(1);
     expect(ctx().resumed).toBe(1);
     expect(player.playing).toBe(true);
+    runUntil(ctx(), 0.3);
     expect(play.mock.calls.map((c) => c.slice(1))).toEqual([
       [440, 0.06, 0.5, 1],
       [expect.closeTo(261.63, 2), 0.56, 0.25, 64 / 127],
@@ -123,6 +132,7 @@ describe("PreviewPlayer.play", () => {
     const { player, ctx } = setup();
     spyOnPatch("supersaw");
     player.play([note(60, 0)], 120, 2, "lead", { kick: true });
+    runUntil(ctx(), 3.7);
     expect(kickOscillators(ctx()).map((k) => k.startedAt)).toEqual(
       [0, 1, 2, 3, 4, 5, 6, 7].map((b) => expect.closeTo(0.06 + b * 0.5, 9)),
     );
@@ -230,35 +240,30 @@ describe("PreviewPlayer.play", () => {
     expect(player.position()).toBeCloseTo(8, 9);
   });
 
-  it("schedules the next pass on the tick within 0.3 s of it, one pass per tick", () => {
+  it("creates each voice on the tick that brings it within 0.3 s, and after a stall drops the notes that went by", () => {
     const { player, ctx } = setup();
     const play = spyOnPatch("supersaw");
-    player.play([note(60, 0)], 120, 2, "lead");
+    player.play([note(60, 0), note(62, 4)], 120, 2, "lead");
     const c = ctx();
-    expect(play).toHaveBeenCalledTimes(1);
-    c.currentTime = 3.7;
+    const times = () => play.mock.calls.map((call) => call[2]);
+    expect(times()).toEqual([0.06]);
+    c.currentTime = 1.7;
     vi.advanceTimersByTime(100);
-    expect(play).toHaveBeenCalledTimes(1);
-    c.currentTime = 3.8;
+    expect(times()).toEqual([0.06]);
+    c.currentTime = 1.8;
     vi.advanceTimersByTime(100);
-    expect(play).toHaveBeenCalledTimes(2);
-    expect(play.mock.calls[1][2]).toBeCloseTo(4.06, 9);
-    // After a stall of three passes the timer catches up one pass per tick,
-    // skipping the notes whose time has gone by.
+    expect(times()).toEqual([0.06, expect.closeTo(2.06, 9)]);
+    // A stall of three passes: the notes whose time went by are dropped, and the
+    // loop plays on in its grid.
     c.currentTime = 15.5;
-    vi.advanceTimersByTime(300);
-    expect(play).toHaveBeenCalledTimes(2);
-    c.currentTime = 15.8;
     vi.advanceTimersByTime(100);
-    expect(play).toHaveBeenCalledTimes(3);
-    expect(play.mock.calls[2][2]).toBeCloseTo(16.06, 9);
-  });
-
-  it("falls back to the lead's sound for a stored pattern with an unknown part", () => {
-    expect(patchFor("auto", "flute")).toBe("supersaw");
-    expect(patchFor("auto", "reese")).toBe("reese");
-    expect(patchFor("pad", "flute")).toBe("pad");
-    expect(patchFor("nonsense", "acid")).toBe("acid");
+    expect(times()).toHaveLength(2);
+    runUntil(c, 16.1);
+    expect(times()).toEqual([
+      0.06,
+      expect.closeTo(2.06, 9),
+      expect.closeTo(16.06, 9),
+    ]);
   });
 });
 
@@ -281,6 +286,7 @@ describe("PreviewPlayer.play with other layers", () => {
       ],
     );
     expect(player.loopBeats).toBe(16);
+    runUntil(ctx(), 7.5);
     const times = (spy: typeof lead) =>
       spy.mock.calls.map((c) => c[2] as number);
     expect(times(lead)).toEqual([0.06, expect.closeTo(4.06, 9)]);
@@ -318,9 +324,10 @@ describe("PreviewPlayer.stop", () => {
     const { player, ctx } = setup();
     player.play([note(60, 0), note(64, 1)], 120, 2, "lead", { kick: true });
     const c = ctx();
+    runUntil(c, 0.3);
     const master = player.master as unknown as FakeGain;
     const sources = [...player.sources] as unknown as FakeSource[];
-    expect(sources.length).toBeGreaterThan(8);
+    expect(sources).toHaveLength(16);
     sources[0].refuseStop = true;
     c.currentTime = 1;
     player.stop();
@@ -342,6 +349,10 @@ describe("PreviewPlayer.stop", () => {
       null,
       null,
     ]);
+    // Nothing more is created once stopped.
+    const made = c.nodes.length;
+    runUntil(c, 3);
+    expect(c.nodes).toHaveLength(made);
     // The context stays for the next play.
     player.play([note(60, 0)], 120, 2, "lead");
     expect(player.ctx).toBe(c);
@@ -393,29 +404,5 @@ describe("PreviewPlayer.setKnobs while playing", () => {
     expect(player.knobs.volume).toBe(0.2);
     player.play([note(60, 0)], 120, 2, "lead");
     expect(player.master?.gain.value).toBe(0.2);
-  });
-});
-
-describe("buildOutputChain", () => {
-  it("wires voices → tone → duck → master → compressor → destination with the reverb from the duck gain", () => {
-    const ctx = new FakeAudioContext();
-    const chain = buildOutputChain(
-      ctx as unknown as BaseAudioContext,
-      { volume: 0.8, filter: 1, reso: 0, reverb: 0.5 },
-      0.3,
-    ) as unknown as Record<string, { outputs: unknown[] }>;
-    expect(chain.tone.outputs).toEqual([chain.duck]);
-    expect(chain.duck.outputs).toEqual([chain.master, chain.send]);
-    expect(chain.send.outputs).toEqual([chain.convolver]);
-    expect(chain.convolver.outputs).toEqual([chain.master]);
-    expect(chain.master.outputs).toEqual([chain.compressor]);
-    expect(chain.compressor.outputs).toEqual([ctx.destination]);
-    const compressor = chain.compressor as unknown as Record<string, FakeParam>;
-    expect(
-      ["threshold", "ratio", "attack", "release", "knee"].map(
-        (k) => compressor[k].value,
-      ),
-    ).toEqual([-8, 8, 0.003, 0.15, 0]);
-    expect((chain.send as unknown as FakeGain).gain.value).toBe(0.3);
   });
 });

@@ -3,7 +3,7 @@ import { soundIds, soundLabels, type SoundId } from "../../music/sounds";
 import { defaultPreview, type PreviewSettings } from "../../state/document";
 import { Knob } from "./Knob";
 import { formatCutoff } from "./knobMath";
-import { patchFor } from "./PreviewPlayer";
+import { patchFor } from "./loopPlan";
 
 /** Properties of the sound bar. */
 export interface SoundBarProps {

@@ -6,7 +6,10 @@ import type { Note } from "../../music/notes";
 /** How often the scheduler wakes up, in milliseconds. */
 export const tickMs = 100;
 
-/** How long before a pass begins the scheduler schedules it, in seconds. */
+/**
+ * How far ahead of the audio clock each tick creates voices, in seconds: three ticks,
+ * so a timer tick may come up to 0.2 s late without a note being dropped.
+ */
 export const lookAhead = 0.3;
 
 /** How far in the future a started loop begins, in seconds, so its first notes are not already late. */
@@ -58,26 +61,51 @@ export function loopPosition(timing: LoopTiming, now: number): number {
   return wrapBeat((now - timing.startTime) / timing.spb, timing.loopBeats);
 }
 
-/** The pass that is running (or about to run) at `now`; never below 0. */
-export function passIndexAt(timing: LoopTiming, now: number): number {
-  return Math.max(0, Math.floor((now - timing.startTime) / timing.passLength));
+/** A stretch of audio time, from `from` up to but not including `to`, seconds. */
+export interface TimeWindow {
+  from: number;
+  to: number;
 }
 
-/** The audio time at which pass `index` begins. */
-export function passStart(timing: LoopTiming, index: number): number {
+/**
+ * The window whose voices the tick at `now` creates: from where the last tick's window
+ * ended up to the look-ahead past `now`, never past `end`. After a stall the window
+ * starts at `now`, so the notes whose time went by are dropped, not played late, and
+ * the loop carries on in its grid.
+ */
+export function nextWindow(
+  scheduledUntil: number,
+  now: number,
+  end = Infinity,
+): TimeWindow {
+  return {
+    from: Math.max(scheduledUntil, now),
+    to: Math.min(now + lookAhead, end),
+  };
+}
+
+// The passes that overlap a window; pass 0 is the first, even when the loop
+// starts mid-pass or a little after the window opens. A loop of no length has none.
+function passesIn(timing: LoopTiming, window: TimeWindow): number[] {
+  const passAt = (time: number) =>
+    Math.floor((time - timing.startTime) / timing.passLength);
+  const passes: number[] = [];
+  if (!(timing.passLength > 0)) return passes;
+  for (
+    let pass = Math.max(0, passAt(window.from));
+    pass <= passAt(window.to);
+    pass++
+  )
+    passes.push(pass);
+  return passes;
+}
+
+// The audio time at which pass `index` begins.
+function passStart(timing: LoopTiming, index: number): number {
   return timing.startTime + index * timing.passLength;
 }
 
-/** Whether the tick at `now` must schedule the pass after `index`: within the look-ahead of its start. */
-export function nextPassDue(
-  timing: LoopTiming,
-  index: number,
-  now: number,
-): boolean {
-  return now > passStart(timing, index + 1) - lookAhead;
-}
-
-/** One note of a pass as the patch plays it. */
+/** One note of the loop as the patch plays it. */
 export interface VoiceEvent {
   frequency: number;
   /** Audio time of the note's start, seconds. */
@@ -93,24 +121,25 @@ export function pitchFrequency(pitch: number): number {
   return 440 * Math.pow(2, (pitch - 69) / 12);
 }
 
-/** The notes of one pass, in list order, skipping those whose time has already gone by. */
-export function passVoices(
+/** The notes of the loop that start inside the window, pass by pass, each pass in list order. */
+export function windowVoices(
   notes: readonly Note[],
-  start: number,
-  spb: number,
-  now: number,
+  timing: LoopTiming,
+  window: TimeWindow,
 ): VoiceEvent[] {
   const voices: VoiceEvent[] = [];
-  for (const note of notes) {
-    const time = start + note.s * spb;
-    // A late note is dropped, not played late: a lagging loop would smear the groove.
-    if (time < now) continue;
-    voices.push({
-      frequency: pitchFrequency(note.p),
-      time,
-      duration: Math.max(minNoteSeconds, note.d * spb),
-      velocity: note.v / 127,
-    });
+  for (const pass of passesIn(timing, window)) {
+    const start = passStart(timing, pass);
+    for (const note of notes) {
+      const time = start + note.s * timing.spb;
+      if (time < window.from || time >= window.to) continue;
+      voices.push({
+        frequency: pitchFrequency(note.p),
+        time,
+        duration: Math.max(minNoteSeconds, note.d * timing.spb),
+        velocity: note.v / 127,
+      });
+    }
   }
   return voices;
 }
@@ -120,17 +149,15 @@ export function duckTime(spb: number): number {
   return Math.min(0.25, 0.6 * spb);
 }
 
-/** The kick's times in one pass, one per beat, skipping those already gone by. */
-export function passKicks(
-  loopBeats: number,
-  start: number,
-  spb: number,
-  now: number,
-): number[] {
+/** The kick's times inside the window, one on every beat of every pass. */
+export function windowKicks(timing: LoopTiming, window: TimeWindow): number[] {
   const times: number[] = [];
-  for (let beat = 0; beat < loopBeats; beat++) {
-    const time = start + beat * spb;
-    if (time >= now) times.push(time);
+  for (const pass of passesIn(timing, window)) {
+    const start = passStart(timing, pass);
+    for (let beat = 0; beat < timing.loopBeats; beat++) {
+      const time = start + beat * timing.spb;
+      if (time >= window.from && time < window.to) times.push(time);
+    }
   }
   return times;
 }

@@ -1,0 +1,151 @@
+import type { Note } from "../../music/notes";
+import { playKick, type VoiceContext } from "./blocks";
+import type { LoopPlan } from "./loopPlan";
+import {
+  buildOutputChain,
+  type OutputChain,
+  type PreviewKnobs,
+} from "./outputChain";
+import { patches, type Patch } from "./patches";
+import {
+  duckLevel,
+  duckTime,
+  nextWindow,
+  windowKicks,
+  windowVoices,
+  type LoopTiming,
+} from "./schedule";
+
+/** One layer the scheduler plays: its notes over the whole loop, its patch and the node its voices feed. */
+export interface ScheduledLayer {
+  notes: readonly Note[];
+  patch: Patch;
+  input: AudioNode;
+}
+
+/**
+ * A voice context whose voice feeds `out` through a gain of its own, cut loose once
+ * every source of the voice has ended. The platform keeps processing a finished
+ * voice's filters and gains until their script objects are garbage collected, which
+ * an idle page may not do for a long time: unreleased voices piled up and made each
+ * pass slower than the one before.
+ */
+export function voiceContext(
+  ctx: BaseAudioContext,
+  out: AudioNode,
+  track: VoiceContext["track"],
+): VoiceContext {
+  const voiceOut = ctx.createGain();
+  voiceOut.connect(out);
+  let sounding = 0;
+  return {
+    ctx,
+    out: voiceOut,
+    track(source) {
+      track(source);
+      sounding += 1;
+      source.addEventListener("ended", () => {
+        sounding -= 1;
+        if (sounding === 0) voiceOut.disconnect();
+      });
+    },
+  };
+}
+
+/**
+ * Creates a looping preview's voices and kicks just in time: each tick, those that
+ * start within the look-ahead. The graph so holds only the voices that sound or are
+ * about to, instead of a whole pass of voices waiting for their turn, each of which
+ * the platform processed from the moment it was connected.
+ */
+export class LoopScheduler {
+  private scheduledUntil = -Infinity;
+
+  /**
+   * A scheduler for the layers on `timing`, with the kick into `kick.master` ducking
+   * `kick.duck`, or no kick when `kick` is null; nothing starts at or after `end`.
+   */
+  constructor(
+    private readonly ctx: BaseAudioContext,
+    private readonly layers: readonly ScheduledLayer[],
+    private readonly kick: Pick<OutputChain, "master" | "duck"> | null,
+    private readonly timing: LoopTiming,
+    private readonly track: VoiceContext["track"],
+    private readonly end = Infinity,
+  ) {}
+
+  /** Creates every voice and kick from the last tick's window up to the look-ahead past `now`, the audio clock's time. */
+  tick(now: number): void {
+    const window = nextWindow(this.scheduledUntil, now, this.end);
+    if (window.to <= window.from) return;
+    this.scheduledUntil = window.to;
+    for (const layer of this.layers)
+      for (const v of windowVoices(layer.notes, this.timing, window))
+        layer.patch.play(
+          voiceContext(this.ctx, layer.input, this.track),
+          v.frequency,
+          v.time,
+          v.duration,
+          v.velocity,
+        );
+    if (this.kick === null) return;
+    const duck = duckTime(this.timing.spb);
+    for (const time of windowKicks(this.timing, window)) {
+      playKick(this.ctx, this.kick.master, time, this.track);
+      this.kick.duck.gain.setValueAtTime(duckLevel, time);
+      this.kick.duck.gain.linearRampToValueAtTime(1, time + duck);
+    }
+  }
+}
+
+/** A loop's graph: its output chain, the reverb factor of its send, and the scheduler that feeds it. */
+export interface LoopGraph {
+  chain: OutputChain;
+  patchReverb: number;
+  scheduler: LoopScheduler;
+}
+
+/**
+ * Builds a plan's graph on `ctx` and its scheduler, which the caller ticks: the player
+ * from its timer, the offline renderer at the same times of the audio clock.
+ */
+export function buildLoop(
+  ctx: BaseAudioContext,
+  plan: LoopPlan,
+  timing: LoopTiming,
+  knobs: PreviewKnobs,
+  track: VoiceContext["track"],
+  end = Infinity,
+): LoopGraph {
+  const layerPatches = plan.layers.map((layer) => patches[layer.sound]);
+  // One reverb send serves every layer, at the mean of their patches' amounts.
+  const patchReverb =
+    layerPatches.reduce((sum, patch) => sum + patch.reverb, 0) /
+    layerPatches.length;
+  const chain = buildOutputChain(ctx, knobs, patchReverb);
+  const layers = plan.layers.map((layer, i) => ({
+    notes: layer.notes,
+    patch: layerPatches[i],
+    input: layerInput(ctx, chain.tone, plan.layers.length),
+  }));
+  const kick = plan.kick ? chain : null;
+  return {
+    chain,
+    patchReverb,
+    scheduler: new LoopScheduler(ctx, layers, kick, timing, track, end),
+  };
+}
+
+// Layers sum at equal power, so a full stack hits the compressor about as hard as a
+// single part does; a single part feeds the tone filter directly.
+function layerInput(
+  ctx: BaseAudioContext,
+  tone: AudioNode,
+  count: number,
+): AudioNode {
+  if (count === 1) return tone;
+  const gain = ctx.createGain();
+  gain.gain.value = 1 / Math.sqrt(count);
+  gain.connect(tone);
+  return gain;
+}
