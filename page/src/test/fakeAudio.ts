@@ -12,6 +12,7 @@ export interface ParamEvent {
 /** An audio parameter that records its automation. */
 export class FakeParam {
   readonly events: ParamEvent[] = [];
+  automationRate: AutomationRate = "a-rate";
   constructor(public value: number) {}
   setValueAtTime(value: number, time: number) {
     this.events.push({ method: "setValueAtTime", value, time });

@@ -121,7 +121,13 @@ export function makeDrive(voice: VoiceContext): WaveShaperNode {
   return shaper;
 }
 
-/** A sine LFO of `rate` Hz swinging each target parameter by ± `depth` around its value. */
+/**
+ * A sine LFO of `rate` Hz swinging each target parameter by ± `depth` around its value.
+ * The targets follow it once per render quantum (128 frames) rather than every sample:
+ * a modulated detune made its oscillator work out its pitch sample by sample, a third
+ * of a pad voice's cost, while the steps, under 1.5 cents or 2.5 Hz, stay far below
+ * hearing.
+ */
 export function makeLfo(
   voice: VoiceContext,
   rate: number,
@@ -134,7 +140,10 @@ export function makeLfo(
   const amount = voice.ctx.createGain();
   amount.gain.value = depth;
   lfo.connect(amount);
-  for (const target of targets) amount.connect(target);
+  for (const target of targets) {
+    target.automationRate = "k-rate";
+    amount.connect(target);
+  }
   return lfo;
 }
 

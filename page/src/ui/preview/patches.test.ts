@@ -122,7 +122,7 @@ describe("building blocks", () => {
     expect(a.oversample).toBe("2x");
   });
 
-  it("makeLfo swings its targets by ± depth", () => {
+  it("makeLfo swings its targets by ± depth, once per render quantum", () => {
     const { v, ctx } = voice();
     const filter = ctx.createBiquadFilter();
     makeLfo(v, 0.4, 300, 0, 2, [filter.frequency as unknown as AudioParam]);
@@ -130,6 +130,7 @@ describe("building blocks", () => {
       n.outputs.includes(filter.frequency),
     ) as FakeGain;
     expect(depth.gain.value).toBe(300);
+    expect(filter.frequency.automationRate).toBe("k-rate");
   });
 
   it("playKick falls from 170 to 48 Hz and runs 0.6 s", () => {
