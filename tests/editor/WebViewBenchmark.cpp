@@ -1,5 +1,6 @@
 #include "WebViewBenchmark.h"
 
+#include "PageStartBenchmark.h"
 #include "WebViewHarness.h"
 
 #include <algorithm>
@@ -256,7 +257,11 @@ int runWebViewBenchmarks()
     const auto reopens = printStartUps ("Editor start-up, reopened for the same processor",
                                         measureStartUps (editors, true), "goal: <= 200");
 
-    const auto complete =
-        baseline.size() == (size_t) calls && hostInfo.size() == (size_t) calls && firstOpens && reopens;
+    const auto pageStarts = measurePageStarts (editors);
+    std::cout << "\nPage start with a restored 16-bar pattern, " << editors << " editors (ms)" << std::endl;
+    printRow ("script start -> main screen painted", figuresOf (pageStarts), "goal: <= 50");
+
+    const auto complete = baseline.size() == (size_t) calls && hostInfo.size() == (size_t) calls && firstOpens &&
+                          reopens && pageStarts.size() == (size_t) editors;
     return complete ? 0 : 1;
 }
