@@ -42,17 +42,29 @@ void LumenoEditor::parentHierarchyChanged()
 void LumenoEditor::showPage()
 {
     page = processorRef.getPageKeeper().take();
-    const auto reopened = page != nullptr;
 
-    if (! reopened)
+    if (page == nullptr)
     {
         page = std::make_unique<PageSession> (processorRef);
-        page->startWebView();
+        addAndMakeVisible (page->startWebView());
+        resized();
+        return;
     }
 
+    // A kept page's window is embedded once the host has finished setting up the
+    // editor's own window, as a new page's is: some hosts size the editor's window
+    // only after it is on screen.
+    juce::MessageManager::callAsync (
+        [editor = juce::Component::SafePointer<LumenoEditor> (this)]
+        {
+            if (editor != nullptr)
+                editor->attachKeptPage();
+        });
+}
+
+void LumenoEditor::attachKeptPage()
+{
     addAndMakeVisible (page->getWebView());
     resized();
-
-    if (reopened)
-        page->pageReopened();
+    page->pageReopened();
 }

@@ -52,6 +52,7 @@ public:
 
 private:
     void showPage();
+    void attachKeptPage();
 
     LumenoProcessor& processorRef;
     std::unique_ptr<PageSession> page;

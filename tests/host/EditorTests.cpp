@@ -1,5 +1,6 @@
 // The plug-in's editor in a host's window under Xvfb: it shows the page, survives being
-// opened and closed again and again, and two instances show theirs side by side.
+// opened and closed again and again (closed while starting, and reopened with the page
+// the plug-in kept), and two instances show theirs side by side.
 #include "HostHarness.h"
 #include "ProcessInspection.h"
 #include "ScreenPixels.h"
@@ -120,24 +121,38 @@ TEST_P (Editor, OpensAndClosesAgainAndAgain)
 
     for (int round = 0; round < 8; ++round)
     {
-        EditorWindow window (*plugin, { 40, 40 });
-        ASSERT_TRUE (window.hasEditor()) << "round " << round;
+        // Every other editor belongs to a new instance and closes while its web view is
+        // still starting, as when a user clicks a plug-in's button twice; the others
+        // reopen the first instance's editor, whose page the plug-in keeps in between.
+        const auto closesWhileStarting = round % 2 == 1;
+        auto fresh = closesWhileStarting ? loadPlugin (format) : nullptr;
+        auto& instance = closesWhileStarting ? *fresh : *plugin;
 
-        // Every other editor closes while its web view is still starting, as when a
-        // user clicks the plug-in's button twice.
-        if (round % 2 == 0)
-            EXPECT_TRUE (waitUntilShown ({ &window })) << "round " << round;
-        else
-            runMessageLoop (50);
+        {
+            EditorWindow window (instance, { 40, 40 });
+            ASSERT_TRUE (window.hasEditor()) << "round " << round;
+
+            if (closesWhileStarting)
+                runMessageLoop (50);
+            else
+                EXPECT_TRUE (waitUntilShown ({ &window })) << "round " << round;
+        }
+
+        fresh.reset();
     }
 
-    // Each web view runs in helper processes that must end with their editor.
-    EXPECT_LE (waitForChildProcessesToEnd (childrenBefore), childrenBefore);
+    // The helper processes of the pages started end with them: only the page the first
+    // instance keeps for its next editor still has its helper.
+    EXPECT_LE (waitForChildProcessesToEnd (childrenBefore + 1), childrenBefore + 1);
 
     // The processor behind the editors still takes and keeps its state.
     const auto document = uiDocumentFor ({ { 60, 0.0, 1.0, 100 } }, 1);
     restoreDocument (*plugin, format, document);
     EXPECT_TRUE (hostStateContains (*plugin, format, stateBlockHolding (document)));
+
+    // The kept page goes with its plug-in.
+    plugin.reset();
+    EXPECT_LE (waitForChildProcessesToEnd (childrenBefore), childrenBefore);
 }
 
 TEST_P (Editor, TwoInstancesShowTheirEditorsAtOnce)
