@@ -2,6 +2,7 @@
 import "./scriptStart";
 import { createElement, StrictMode } from "react";
 import { createRoot } from "react-dom/client";
+import { api } from "./bridge/api";
 import { App } from "./ui/App";
 import { ErrorBoundary } from "./ui/ErrorBoundary";
 
@@ -9,12 +10,30 @@ const container = document.getElementById("root");
 if (container === null)
   throw new Error('The page shell has no element "root".');
 
+/** How long the first render waits for the stored document before the screen asks itself. */
+const storedDocumentWaitMs = 1000;
+
+// The stored document is read before the first render, so the first paint already shows
+// it, instead of a default screen painted once and then replaced. An answer that does
+// not come soon lets the screen start and ask for it itself.
+const stored = Promise.race([
+  api.getUiState(),
+  new Promise<undefined>((resolve) =>
+    setTimeout(() => resolve(undefined), storedDocumentWaitMs),
+  ),
+]);
+
 // Written without JSX: the compiler puts the JSX runtime's import above every other
 // import of a file that uses JSX, and that import runs React's module body.
-createRoot(container).render(
-  createElement(
-    StrictMode,
-    null,
-    createElement(ErrorBoundary, null, createElement(App)),
+void stored.then((text) =>
+  createRoot(container).render(
+    createElement(
+      StrictMode,
+      null,
+      createElement(ErrorBoundary, {
+        children: (mount: number) =>
+          createElement(App, { stored: mount === 0 ? text : undefined }),
+      }),
+    ),
   ),
 );

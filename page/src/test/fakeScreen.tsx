@@ -92,6 +92,8 @@ export interface ScreenOptions {
   native?: boolean;
   seed: number;
   boundary?: boolean;
+  /** Hand `stored` to the screen as read before its first render, as the page does. */
+  readBefore?: boolean;
 }
 
 /** Draws the main screen in strict mode, as the page does, with a fake bridge and player. */
@@ -101,6 +103,7 @@ export function renderScreen({
   native = false,
   seed,
   boundary = false,
+  readBefore = false,
 }: ScreenOptions) {
   const bridge = fakeBridge(stored, host);
   const player = fakePlayer();
@@ -110,6 +113,7 @@ export function renderScreen({
       native={native}
       player={player}
       random={mulberry32(seed)}
+      stored={readBefore ? stored : undefined}
     />
   );
   const view = render(

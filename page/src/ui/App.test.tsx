@@ -103,6 +103,18 @@ describe("the first start", () => {
     expect(document.querySelector(".drag-hint")).toBeNull();
   });
 
+  it("starts from a document read before its first render, without asking for it", async () => {
+    const stored = storedPattern();
+    const drawn = renderScreen({ stored, seed: 42, readBefore: true });
+    ({ bridge, player } = drawn);
+    expect(patternName()).toBe(JSON.parse(stored).pattern.name);
+    await flush();
+    expect(bridge.getUiState).not.toHaveBeenCalled();
+    expect((await saved()).pattern?.notes).toEqual(
+      JSON.parse(stored).pattern.notes,
+    );
+  });
+
   it("answers Variation with an error in the error look", async () => {
     await mount();
     expect(button("Variation")).toHaveProperty("disabled", false);

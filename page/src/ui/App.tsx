@@ -18,6 +18,7 @@ import type { Random } from "../music/random";
 import { mulberry32, newSeed } from "../music/seed";
 import {
   defaultSettings,
+  parseUiState,
   type PreviewSettings,
   type Settings,
   type UiDocument,
@@ -108,6 +109,11 @@ export interface AppProps {
   player?: PreviewControls;
   /** The source of new seeds, drawn when the Seed field is empty. */
   random?: Random;
+  /**
+   * The stored document's text, read before the first render: the screen then starts
+   * from it and does not ask for it again. Without it the screen asks once it is shown.
+   */
+  stored?: string;
 }
 
 const noNotes: readonly Note[] = [];
@@ -119,11 +125,17 @@ export function App({
   native = nativeAvailable,
   player: givenPlayer,
   random = Math.random,
+  stored,
 }: AppProps) {
-  const [settings, setSettings] = useState<Settings>(defaultSettings);
-  const [stack, setStack] = useState<StackRecord>(emptyStack);
+  const [first] = useState(() =>
+    stored === undefined ? null : parseUiState(stored),
+  );
+  const [settings, setSettings] = useState<Settings>(
+    first?.settings ?? defaultSettings,
+  );
+  const [stack, setStack] = useState<StackRecord>(first?.stack ?? emptyStack);
   const pattern = selectedPattern(stack);
-  const [midiOut, setMidiOut] = useState(true);
+  const [midiOut, setMidiOut] = useState(first?.midiOut ?? true);
   const [previewing, setPreviewing] = useState(false);
   // Screen state of the AI engine: busy while its request runs (Generate and Variation
   // wait), and the API key field's draft. The built-in engine sets neither.
@@ -152,6 +164,7 @@ export function App({
     { settings, pattern, midiOut, stack },
     onLoad,
     bridge,
+    stored !== undefined,
   );
   useMainPaintedMark(loaded);
   const hostInfo = useHostInfo(bridge);

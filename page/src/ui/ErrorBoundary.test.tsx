@@ -57,6 +57,23 @@ describe("ErrorBoundary", () => {
     expect(mounts).toHaveBeenCalledTimes(1);
   });
 
+  it("tells a screen given as a function which mount it is, so only the first takes what was read before", () => {
+    const broken = { now: true };
+    const seen: number[] = [];
+    function Screen({ mount }: { mount: number }) {
+      seen.push(mount);
+      if (broken.now) throw new Error("drawing failed");
+      return <p>mount {mount}</p>;
+    }
+    render(
+      <ErrorBoundary>{(mount) => <Screen mount={mount} />}</ErrorBoundary>,
+    );
+    broken.now = false;
+    fireEvent.click(button("Reset view"));
+    expect(screen.getByText("mount 1")).toBeTruthy();
+    expect(new Set(seen)).toEqual(new Set([0, 1]));
+  });
+
   it("never saves from a broken screen, stops its preview, and Reset view loads the stored document again", async () => {
     const stored = serializeUiState(
       defaultSettings,

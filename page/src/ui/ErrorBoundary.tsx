@@ -6,8 +6,12 @@ export const crashMessage =
 
 /** Properties of the error boundary. */
 export interface ErrorBoundaryProps {
-  /** The screen to guard; mounted anew by "Reset view". */
-  children: ReactNode;
+  /**
+   * The screen to guard; mounted anew by "Reset view". A function receives the count of
+   * earlier mounts, 0 for the first, so that only the first mount may take what was read
+   * before it, and a screen mounted again loads the stored document itself.
+   */
+  children: ReactNode | ((mount: number) => ReactNode);
 }
 
 interface ErrorBoundaryState {
@@ -37,8 +41,14 @@ export class ErrorBoundary extends Component<
     this.setState((state) => ({ failed: false, mount: state.mount + 1 }));
 
   override render() {
+    const { children } = this.props;
+    const { mount } = this.state;
     if (!this.state.failed)
-      return <Fragment key={this.state.mount}>{this.props.children}</Fragment>;
+      return (
+        <Fragment key={mount}>
+          {typeof children === "function" ? children(mount) : children}
+        </Fragment>
+      );
     return (
       <div className="plugin crashed">
         <p role="alert">{crashMessage}</p>

@@ -39,7 +39,10 @@ function fakeStore() {
 }
 
 // A screen that holds the document state the way the main screen does.
-function mount(store: ReturnType<typeof fakeStore>["store"]) {
+function mount(
+  store: ReturnType<typeof fakeStore>["store"],
+  readBefore = false,
+) {
   const screen: { loaded?: boolean; setSettings?: (s: Settings) => void } = {};
   function Screen() {
     const [settings, setSettings] = useState<Settings>(defaultSettings);
@@ -54,6 +57,7 @@ function mount(store: ReturnType<typeof fakeStore>["store"]) {
         setMidiOut(document.midiOut);
       },
       store,
+      readBefore,
     );
     return null;
   }
@@ -175,4 +179,15 @@ describe("useUiDocument", () => {
       expect(saved.map((text) => JSON.parse(text).settings.bpm)).toEqual([bpm]);
     },
   );
+
+  it("with the document read before the first render, asks for nothing and saves 150 ms after", async () => {
+    const { store, saved } = fakeStore();
+    const screen = mount(store, true);
+    expect(screen.loaded).toBe(true);
+    await wait(149);
+    expect(saved).toEqual([]);
+    await wait(1);
+    expect(saved).toHaveLength(1);
+    expect(store.getUiState).not.toHaveBeenCalled();
+  });
 });

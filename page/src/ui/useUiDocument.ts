@@ -25,7 +25,8 @@ export type DocumentStore = Pick<Api, "getUiState" | "setUiState"> &
   Partial<Pick<Api, "onEditorEvent">>;
 
 /**
- * Loads the stored document once and then saves the state 150 ms after its last change.
+ * Loads the stored document once and then saves the state 150 ms after its last change;
+ * with `readBefore` the caller read it before the first render and applied it already.
  * `onLoad` receives a usable stored document and should apply all of it in one update.
  * Returns the loaded flag: until the stored document has been read nothing is saved,
  * so a stored document can never be overwritten by defaults.
@@ -39,12 +40,13 @@ export function useUiDocument(
   state: DocumentState,
   onLoad: (document: UiDocument) => void,
   store: DocumentStore = api,
+  readBefore = false,
 ): boolean {
-  const [loaded, setLoaded] = useState(false);
+  const [loaded, setLoaded] = useState(readBefore);
   const [closed, setClosed] = useState(false);
   // Counts the reads after a reopen, so that each one saves even when nothing changed.
   const [reads, setReads] = useState(0);
-  const requested = useRef(false);
+  const requested = useRef(readBefore);
   const latestOnLoad = useRef(onLoad);
   latestOnLoad.current = onLoad;
 
