@@ -2,10 +2,12 @@
 
 #include "PageStartBenchmark.h"
 #include "WebViewHarness.h"
+#include "editor/PageKeeper.h"
 
 #include <algorithm>
 #include <atomic>
 #include <iostream>
+#include <map>
 #include <numeric>
 
 namespace
@@ -215,10 +217,79 @@ bool printStartUps (const juce::String& title, const std::vector<StartUp>& runs,
     std::cout << "  " << juce::String().paddedRight (' ', 48) << "  median     p95     max    mean" << std::endl;
     printRow ("editor constructed, web view started", figuresOf (webView));
     printRow ("longest message-thread stall", figuresOf (stall), "goal: <= 50");
-    printRow ("page script running (domInteractive)", figuresOf (script));
+    printRow ("page script running (domInteractive)", figuresOf (script),
+              script.empty() ? juce::String ("the kept page was not loaded again") : juce::String());
     printRow ("page's first getUiState (first write - 150)", figuresOf (firstCall),
               firstCall.size() == runs.size() ? firstCallGoal : juce::String ("the page wrote no document"));
     return firstCall.size() == runs.size();
+}
+/** Resident memory of every process below this one (the web views' helpers and the
+    WebKit processes they start), in megabytes, read from /proc. */
+double helperProcessesRssMb()
+{
+    std::map<int, std::vector<int>> children;
+    std::map<int, double> rssKb;
+
+    for (const auto& entry : juce::File ("/proc").findChildFiles (juce::File::findDirectories, false))
+    {
+        const auto pid = entry.getFileName().getIntValue();
+        const auto stat = entry.getChildFile ("stat").loadFileAsString();
+        const auto fields =
+            juce::StringArray::fromTokens (stat.fromLastOccurrenceOf (")", false, false).trim(), " ", "");
+
+        if (pid <= 0 || fields.size() < 2)
+            continue;
+
+        children[fields[1].getIntValue()].push_back (pid);
+        const auto status = entry.getChildFile ("status").loadFileAsString();
+        rssKb[pid] = status.fromFirstOccurrenceOf ("VmRSS:", false, false).trim().getDoubleValue();
+    }
+
+    double total = 0.0;
+    std::vector<int> pending { (int) getpid() };
+
+    while (! pending.empty())
+    {
+        const auto parent = pending.back();
+        pending.pop_back();
+
+        for (const auto child : children[parent])
+        {
+            total += rssKb[child];
+            pending.push_back (child);
+        }
+    }
+
+    return total / 1024.0;
+}
+
+/** Prints the helpers' memory with one editor open, with its page kept after the
+    editor closed, and once the kept page is released. */
+void printKeptPageMemory()
+{
+    auto processor = onMessageThread ([] { return std::make_unique<LumenoProcessor>(); });
+    auto window = onMessageThread ([&processor] { return std::make_unique<EditorWindow> (*processor); });
+    PageDriver page (window->getEditor());
+    page.waitForPage();
+    std::this_thread::sleep_for (std::chrono::seconds (2));
+    const auto open = helperProcessesRssMb();
+
+    onMessageThread ([&window] { window.reset(); });
+    std::this_thread::sleep_for (std::chrono::seconds (2));
+    const auto kept = helperProcessesRssMb();
+
+    onMessageThread ([&processor] { processor->getPageKeeper().keep (nullptr); });
+    PageDriver::poll (std::chrono::seconds (5), [] { return countChildProcesses() == 0; });
+    const auto released = helperProcessesRssMb();
+    onMessageThread ([&processor] { processor.reset(); });
+
+    std::cout << "\nHelper processes' resident memory (helper and WebKit processes, MB)" << std::endl;
+    std::cout << "  " << juce::String ("editor open").paddedRight (' ', 48)
+              << juce::String (open, 1).paddedLeft (' ', 8) << std::endl;
+    std::cout << "  " << juce::String ("editor closed, page kept").paddedRight (' ', 48)
+              << juce::String (kept, 1).paddedLeft (' ', 8) << std::endl;
+    std::cout << "  " << juce::String ("kept page released").paddedRight (' ', 48)
+              << juce::String (released, 1).paddedLeft (' ', 8) << std::endl;
 }
 } // namespace
 
@@ -260,6 +331,8 @@ int runWebViewBenchmarks()
     const auto pageStarts = measurePageStarts (editors);
     std::cout << "\nPage start with a restored 16-bar pattern, " << editors << " editors (ms)" << std::endl;
     printRow ("script start -> main screen painted", figuresOf (pageStarts), "goal: <= 50");
+
+    printKeptPageMemory();
 
     const auto complete = baseline.size() == (size_t) calls && hostInfo.size() == (size_t) calls && firstOpens &&
                           reopens && pageStarts.size() == (size_t) editors;
