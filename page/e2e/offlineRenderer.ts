@@ -8,7 +8,7 @@ import { defaultPreview } from "../src/state/document";
 import { mulberry32 } from "../src/test/random";
 import type { Progression } from "../src/music/progressions";
 import { drumVoices } from "../src/ui/preview/kit";
-import { buildLoop, voiceContext } from "../src/ui/preview/LoopScheduler";
+import { buildLoop, voiceContext } from "../src/ui/preview/loopScheduler";
 import { planLoop } from "../src/ui/preview/loopPlan";
 import { loopTiming, tickMs } from "../src/ui/preview/schedule";
 
@@ -65,8 +65,8 @@ function requestLayers(request: RenderRequest) {
 
 /**
  * Renders one pass of generated layers through the player's own loop with the default
- * knobs, plus the reverb's tail. The scheduler is ticked as the player's timer ticks
- * it, every tick of the audio clock: the render stops at each tick's time while the
+ * knobs, plus the reverb's tail. The loop is ticked as the player's timer ticks it,
+ * every 100 ms of the audio clock: the render stops at each tick's time while the
  * tick creates the voices of its window.
  */
 async function renderPass(request: RenderRequest): Promise<RenderResult> {
@@ -84,7 +84,7 @@ async function renderPass(request: RenderRequest): Promise<RenderResult> {
   if (request.noiseSeed !== undefined)
     Math.random = mulberry32(request.noiseSeed);
   const started = performance.now();
-  const { scheduler } = buildLoop(
+  const { tick } = buildLoop(
     ctx,
     plan,
     timing,
@@ -92,10 +92,10 @@ async function renderPass(request: RenderRequest): Promise<RenderResult> {
     () => {},
     timing.startTime + timing.passLength,
   );
-  scheduler.tick(0);
-  for (let tick = 1; (tick * tickMs) / 1000 < seconds; tick++)
-    void ctx.suspend((tick * tickMs) / 1000).then(() => {
-      scheduler.tick(ctx.currentTime);
+  tick(0);
+  for (let n = 1; (n * tickMs) / 1000 < seconds; n++)
+    void ctx.suspend((n * tickMs) / 1000).then(() => {
+      tick(ctx.currentTime);
       return ctx.resume();
     });
   const buffer = await ctx.startRendering();

@@ -1,7 +1,7 @@
 import type { Note } from "../../music/notes";
 import { defaultPreview, type PreviewSettings } from "../../state/document";
 import { filterCutoff, filterQ, reverbAmount } from "./knobMath";
-import { buildLoop } from "./LoopScheduler";
+import { buildLoop } from "./loopScheduler";
 import { planLoop, type PreviewLayer } from "./loopPlan";
 import type { PreviewKnobs } from "./outputChain";
 import { loopPosition, loopTiming, tickMs, type LoopTiming } from "./schedule";
@@ -125,11 +125,8 @@ export class PreviewPlayer {
     this.tone = loop.chain.tone;
     this.send = loop.chain.send;
     this.patchReverb = loop.patchReverb;
-    loop.scheduler.tick(now);
-    this.timer = setInterval(
-      () => loop.scheduler.tick(ctx.currentTime),
-      tickMs,
-    );
+    loop.tick(now);
+    this.timer = setInterval(() => loop.tick(ctx.currentTime), tickMs);
   }
 
   /** Ends the preview: the master fades out quickly and every scheduled source stops. */

@@ -1,7 +1,7 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
 import type { Note } from "../../music/notes";
 import { FakeAudioContext, FakeGain } from "../../test/fakeAudio";
-import { buildLoop } from "./LoopScheduler";
+import { buildLoop } from "./loopScheduler";
 import type { LoopPlan } from "./loopPlan";
 import { patches } from "./patches";
 import { loopTiming } from "./schedule";
@@ -43,7 +43,7 @@ afterEach(() => {
   vi.restoreAllMocks();
 });
 
-describe("LoopScheduler.tick", () => {
+describe("loopScheduler", () => {
   it("creates each voice on the tick that brings its start within 0.3 s, not before", () => {
     const { graph, started } = loop({
       layers: [
@@ -52,7 +52,7 @@ describe("LoopScheduler.tick", () => {
     });
     const times: number[][] = [];
     for (const now of [0, 0.1, 0.3, 0.8]) {
-      graph.scheduler.tick(now);
+      graph.tick(now);
       times.push(started());
     }
     expect(times).toEqual([[0.06], [0.06], [0.06, 0.56], [0.06, 0.56, 1.06]]);
@@ -64,14 +64,14 @@ describe("LoopScheduler.tick", () => {
         { notes: [note(60, 0), note(62, 1), note(64, 2)], sound: "supersaw" },
       ],
     });
-    graph.scheduler.tick(0);
-    graph.scheduler.tick(4.9);
+    graph.tick(0);
+    graph.tick(4.9);
     expect(started()).toEqual([0.06, expect.closeTo(5.06, 9)]);
   });
 
   it("puts a kick on every beat into the master and ducks the synthesizer at each", () => {
     const { ctx, graph, kicks } = loop({ kick: true });
-    for (let tick = 0; tick < 38; tick++) graph.scheduler.tick(tick / 10);
+    for (let tick = 0; tick < 38; tick++) graph.tick(tick / 10);
     expect(kicks()).toEqual(
       [0, 1, 2, 3, 4, 5, 6, 7].map((b) => expect.closeTo(0.06 + b * 0.5, 9)),
     );
@@ -97,7 +97,7 @@ describe("LoopScheduler.tick", () => {
       },
       4.06,
     );
-    for (let tick = 0; tick < 60; tick++) graph.scheduler.tick(tick / 10);
+    for (let tick = 0; tick < 60; tick++) graph.tick(tick / 10);
     expect(started()).toEqual([0.06, expect.closeTo(3.81, 9)]);
     expect(kicks()).toHaveLength(8);
   });

@@ -52,62 +52,59 @@ export function voiceContext(
   };
 }
 
+/** Creates every voice and kick from the last tick's window up to the look-ahead past `now`, the audio clock's time. */
+export type LoopTick = (now: number) => void;
+
 /**
- * Creates a looping preview's voices and kicks just in time: each tick, those that
- * start within the look-ahead. The graph so holds only the voices that sound or are
- * about to, instead of a whole pass of voices waiting for their turn, each of which
- * the platform processed from the moment it was connected.
+ * The tick that creates a looping preview's voices and kicks just in time: each tick,
+ * those that start within the look-ahead, with the kick into `kick.master` ducking
+ * `kick.duck` (no kick when `kick` is null), and nothing at or after `end`. The graph
+ * so holds only the voices that sound or are about to, instead of a whole pass of
+ * voices waiting for their turn, each of which the platform processed from the moment
+ * it was connected.
  */
-export class LoopScheduler {
-  private scheduledUntil = -Infinity;
-
-  /**
-   * A scheduler for the layers on `timing`, with the kick into `kick.master` ducking
-   * `kick.duck`, or no kick when `kick` is null; nothing starts at or after `end`.
-   */
-  constructor(
-    private readonly ctx: BaseAudioContext,
-    private readonly layers: readonly ScheduledLayer[],
-    private readonly kick: Pick<OutputChain, "master" | "duck"> | null,
-    private readonly timing: LoopTiming,
-    private readonly track: VoiceContext["track"],
-    private readonly end = Infinity,
-  ) {}
-
-  /** Creates every voice and kick from the last tick's window up to the look-ahead past `now`, the audio clock's time. */
-  tick(now: number): void {
-    const window = nextWindow(this.scheduledUntil, now, this.end);
+export function loopScheduler(
+  ctx: BaseAudioContext,
+  layers: readonly ScheduledLayer[],
+  kick: Pick<OutputChain, "master" | "duck"> | null,
+  timing: LoopTiming,
+  track: VoiceContext["track"],
+  end = Infinity,
+): LoopTick {
+  let scheduledUntil = -Infinity;
+  const duck = duckTime(timing.spb);
+  return (now) => {
+    const window = nextWindow(scheduledUntil, now, end);
     if (window.to <= window.from) return;
-    this.scheduledUntil = window.to;
-    for (const layer of this.layers)
-      for (const v of windowVoices(layer.notes, this.timing, window))
+    scheduledUntil = window.to;
+    for (const layer of layers)
+      for (const v of windowVoices(layer.notes, timing, window))
         layer.patch.play(
-          voiceContext(this.ctx, layer.input, this.track),
+          voiceContext(ctx, layer.input, track),
           v.frequency,
           v.time,
           v.duration,
           v.velocity,
         );
-    if (this.kick === null) return;
-    const duck = duckTime(this.timing.spb);
-    for (const time of windowKicks(this.timing, window)) {
-      playKick(this.ctx, this.kick.master, time, this.track);
-      this.kick.duck.gain.setValueAtTime(duckLevel, time);
-      this.kick.duck.gain.linearRampToValueAtTime(1, time + duck);
+    if (kick === null) return;
+    for (const time of windowKicks(timing, window)) {
+      playKick(ctx, kick.master, time, track);
+      kick.duck.gain.setValueAtTime(duckLevel, time);
+      kick.duck.gain.linearRampToValueAtTime(1, time + duck);
     }
-  }
+  };
 }
 
-/** A loop's graph: its output chain, the reverb factor of its send, and the scheduler that feeds it. */
+/** A loop's graph: its output chain, the reverb factor of its send, and the tick that feeds it. */
 export interface LoopGraph {
   chain: OutputChain;
   patchReverb: number;
-  scheduler: LoopScheduler;
+  tick: LoopTick;
 }
 
 /**
- * Builds a plan's graph on `ctx` and its scheduler, which the caller ticks: the player
- * from its timer, the offline renderer at the same times of the audio clock.
+ * Builds a plan's graph on `ctx` and its tick, which the caller calls: the player from
+ * its timer, the offline renderer at the same times of the audio clock.
  */
 export function buildLoop(
   ctx: BaseAudioContext,
@@ -132,7 +129,7 @@ export function buildLoop(
   return {
     chain,
     patchReverb,
-    scheduler: new LoopScheduler(ctx, layers, kick, timing, track, end),
+    tick: loopScheduler(ctx, layers, kick, timing, track, end),
   };
 }
 
