@@ -1,5 +1,6 @@
 import { writeFileSync } from "node:fs";
 import { join } from "node:path";
+import { format } from "prettier";
 import type { ConcreteSoundId } from "../src/music/sounds";
 import { launchChromium, offlineRendererScript } from "./browser";
 import { pageDir } from "./build";
@@ -66,7 +67,9 @@ export async function main(): Promise<void> {
         `${name.padEnd(28)} rms ${cases.at(-1)?.rmsDb} dB  peak ${cases.at(-1)?.peakDb} dB`,
       );
     }
-    writeFileSync(referencePath, JSON.stringify(cases, null, 2) + "\n");
+    // Written as the formatter leaves it, so formatting the page never changes it.
+    const text = await format(JSON.stringify(cases), { parser: "json" });
+    writeFileSync(referencePath, text);
   } finally {
     await chromium.close();
   }
