@@ -84,23 +84,27 @@ async function renderPass(request: RenderRequest): Promise<RenderResult> {
   if (request.noiseSeed !== undefined)
     Math.random = mulberry32(request.noiseSeed);
   const started = performance.now();
-  const { tick } = buildLoop(
-    ctx,
-    plan,
-    timing,
-    defaultPreview,
-    () => {},
-    timing.startTime + timing.passLength,
-  );
-  tick(0);
-  for (let n = 1; (n * tickMs) / 1000 < seconds; n++)
-    void ctx.suspend((n * tickMs) / 1000).then(() => {
-      tick(ctx.currentTime);
-      return ctx.resume();
-    });
-  const buffer = await ctx.startRendering();
+  let buffer: AudioBuffer;
+  try {
+    const { tick } = buildLoop(
+      ctx,
+      plan,
+      timing,
+      defaultPreview,
+      () => {},
+      timing.startTime + timing.passLength,
+    );
+    tick(0);
+    for (let n = 1; (n * tickMs) / 1000 < seconds; n++)
+      void ctx.suspend((n * tickMs) / 1000).then(() => {
+        tick(ctx.currentTime);
+        return ctx.resume();
+      });
+    buffer = await ctx.startRendering();
+  } finally {
+    Math.random = random;
+  }
   const renderMs = performance.now() - started;
-  Math.random = random;
   return {
     notes: [first, ...others].reduce((sum, l) => sum + l.notes.length, 0),
     seconds,
