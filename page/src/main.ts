@@ -16,6 +16,7 @@ const storedDocumentWaitMs = 1000;
 // The stored document is read before the first render, so the first paint already shows
 // it, instead of a default screen painted once and then replaced. An answer that does
 // not come soon lets the screen start and ask for it itself.
+const reopensAtRead = api.editorState().reopens;
 const stored = Promise.race([
   api.getUiState(),
   new Promise<undefined>((resolve) =>
@@ -31,8 +32,14 @@ void stored.then((text) =>
       StrictMode,
       null,
       createElement(ErrorBoundary, {
+        // A text read before the editor was closed and opened again may be stale.
         children: (mount: number) =>
-          createElement(App, { stored: mount === 0 ? text : undefined }),
+          createElement(App, {
+            stored:
+              mount === 0 && api.editorState().reopens === reopensAtRead
+                ? text
+                : undefined,
+          }),
       }),
     ),
   ),

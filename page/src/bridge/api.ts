@@ -1,6 +1,11 @@
 import { downloadFile } from "../midi/download";
 import type { ProviderId } from "../state/document";
 import { bytesToBase64 } from "./base64";
+import {
+  trackEditorPresence,
+  type EditorEvent,
+  type EditorState,
+} from "./editorPresence";
 import { callNative, nativeAvailable, onNativeEvent } from "./native";
 
 /** What `getHostInfo` reports: a bpm of 0 or less means the host reports no tempo. */
@@ -31,11 +36,10 @@ export const browserHostInfo: Readonly<HostInfo> = {
   midiFolder: "",
 };
 
-/**
- * What the plug-in tells a page it keeps loaded between two editors: "editorClosed" when
- * its editor has closed, "editorReopened" when it is shown in a new one.
- */
-export type EditorEvent = "editorClosed" | "editorReopened";
+export type { EditorEvent } from "./editorPresence";
+
+// Followed from the script's start, so a screen mounted later still knows of every event.
+const editorPresence = trackEditorPresence(onNativeEvent);
 
 /** The error an AI request reports outside the plug-in. */
 export const aiOutsidePluginError =
@@ -164,9 +168,14 @@ export const api = {
       : { status: 0, body: "", error: aiOutsidePluginError };
   },
 
-  /** Calls `handler` at each such event; returns the function that stops that. */
+  /** Calls `handler` at each of the editor's events; returns the function that stops that. */
   onEditorEvent(event: EditorEvent, handler: () => void): () => void {
-    return onNativeEvent(event, handler);
+    return editorPresence.on(event, handler);
+  },
+
+  /** Whether the editor is closed now, and how many times the page was shown again. */
+  editorState(): EditorState {
+    return editorPresence.state();
   },
 };
 

@@ -11,7 +11,8 @@ import {
 import type { EditorEvent } from "../bridge/api";
 import { useUiDocument } from "./useUiDocument";
 
-function fakeStore() {
+function fakeStore(startClosed = false) {
+  const editorState = { closed: startClosed, reopens: 0 };
   let answer: (text: string) => void = () => {};
   const saved: string[] = [];
   const store = {
@@ -19,6 +20,7 @@ function fakeStore() {
       () => new Promise<string>((resolve) => (answer = resolve)),
     ),
     setUiState: vi.fn(async (text: string) => void saved.push(text)),
+    editorState: () => ({ ...editorState }),
     onEditorEvent: (event: EditorEvent, handler: () => void) => {
       const listener = { event, handler };
       listeners.push(listener);
@@ -33,6 +35,8 @@ function fakeStore() {
     /** The editor's event, as the plug-in sends it to a page it keeps. */
     editor: (event: EditorEvent) =>
       act(() => {
+        editorState.closed = event === "editorClosed";
+        if (event === "editorReopened") editorState.reopens += 1;
         for (const l of listeners) if (l.event === event) l.handler();
       }),
   };
@@ -189,5 +193,30 @@ describe("useUiDocument", () => {
     await wait(1);
     expect(saved).toHaveLength(1);
     expect(store.getUiState).not.toHaveBeenCalled();
+  });
+
+  it("mounted while its editor is already closed, saves nothing until it is reopened", async () => {
+    const { store, saved, answer, editor } = fakeStore(true);
+    mount(store);
+    await answer("");
+    await wait(1000);
+    expect(saved).toEqual([]);
+    await editor("editorReopened");
+    await answer("");
+    await wait(150);
+    expect(saved).toHaveLength(1);
+  });
+
+  it("reads again when the editor was closed and reopened between its first render and its effects", async () => {
+    const { store, saved, answer } = fakeStore();
+    let calls = 0;
+    // As at the first render (strict mode draws twice), then after a close and a
+    // reopen that no listener heard.
+    store.editorState = () => ({ closed: false, reopens: calls++ < 2 ? 0 : 1 });
+    mount(store, true);
+    expect(store.getUiState).toHaveBeenCalled();
+    await answer(JSON.stringify({ v: 1, settings: { bpm: 90 } }));
+    await wait(150);
+    expect(saved.map((text) => JSON.parse(text).settings.bpm)).toEqual([90]);
   });
 });

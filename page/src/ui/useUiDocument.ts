@@ -22,7 +22,7 @@ export interface DocumentState {
 
 /** What the hook needs of the bridge; the editor's events are optional for stand-ins. */
 export type DocumentStore = Pick<Api, "getUiState" | "setUiState"> &
-  Partial<Pick<Api, "onEditorEvent">>;
+  Partial<Pick<Api, "onEditorEvent" | "editorState">>;
 
 /**
  * Loads the stored document once and then saves the state 150 ms after its last change;
@@ -43,7 +43,10 @@ export function useUiDocument(
   readBefore = false,
 ): boolean {
   const [loaded, setLoaded] = useState(readBefore);
-  const [closed, setClosed] = useState(false);
+  // The editor's state when the screen was first drawn: a page can be kept and its
+  // editor closed, or closed and opened again, before then.
+  const [atFirstRender] = useState(() => store.editorState?.());
+  const [closed, setClosed] = useState(atFirstRender?.closed ?? false);
   // Counts the reads after a reopen, so that each one saves even when nothing changed.
   const [reads, setReads] = useState(0);
   const requested = useRef(readBefore);
@@ -52,17 +55,23 @@ export function useUiDocument(
 
   useEffect(() => {
     if (store.onEditorEvent === undefined) return;
-    const stopClosed = store.onEditorEvent("editorClosed", () =>
-      setClosed(true),
-    );
-    const stopReopened = store.onEditorEvent("editorReopened", () => {
+    const readAgain = () => {
       void store.getUiState().then((text) => {
         const document = parseUiState(text);
         if (document) latestOnLoad.current(document);
         setClosed(false);
         setReads((n) => n + 1);
       });
-    });
+    };
+    const stopClosed = store.onEditorEvent("editorClosed", () =>
+      setClosed(true),
+    );
+    const stopReopened = store.onEditorEvent("editorReopened", readAgain);
+    // Events between the first render and now reached no listener of this screen.
+    const now = store.editorState?.();
+    if (now !== undefined && now.reopens !== atFirstRender?.reopens)
+      readAgain();
+    if (now?.closed) setClosed(true);
     return () => {
       stopClosed();
       stopReopened();
