@@ -244,7 +244,8 @@ describe("the built page in Chromium", () => {
     expect(await metaName()).toBe("A lead #188");
     expect(await text(".meta .seed")).toBe("seed 0");
     await page.locator(".meta .seed").click();
-    expect(await statusText()).toBe("Seed 0 copied.");
+    // The clipboard answers asynchronously; the status follows its answer.
+    await expect.poll(statusText).toBe("Seed 0 copied.");
 
     const swing = page.getByRole("slider", { name: "Swing" });
     await swing.focus();
