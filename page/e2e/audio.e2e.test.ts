@@ -1,11 +1,7 @@
 import type { Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type { ConcreteSoundId } from "../src/music/sounds";
-import {
-  launchChromium,
-  offlineRendererScript,
-  type Chromium,
-} from "./browser";
+import { launchChromium, openOfflineRenderer, type Chromium } from "./browser";
 import { partForSound, render } from "./offline";
 
 // Every patch rendered offline in Chromium through the preview's real output
@@ -16,9 +12,7 @@ let page: Page;
 
 beforeAll(async () => {
   chromium = await launchChromium();
-  page = await chromium.context.newPage();
-  await page.goto("about:blank");
-  await page.addScriptTag({ content: await offlineRendererScript() });
+  page = await openOfflineRenderer(chromium);
 });
 
 afterAll(async () => {

@@ -2,7 +2,7 @@ import type { Page } from "playwright-core";
 import { partForSound, render, stackOfFour } from "./offline";
 import type { RenderRequest } from "./offlineRenderer";
 import { ensureBuilt } from "./build";
-import { launchChromium, offlineRendererScript, pageUrl } from "./browser";
+import { launchChromium, openOfflineRenderer, pageUrl } from "./browser";
 import type { ConcreteSoundId } from "../src/music/sounds";
 
 // Figures, not verdicts: the machine is shared with native builds, so each
@@ -93,9 +93,7 @@ async function generateBenchmark(): Promise<void> {
 async function renderBenchmark(): Promise<void> {
   const chromium = await launchChromium();
   try {
-    const page = await chromium.context.newPage();
-    await page.goto("about:blank");
-    await page.addScriptTag({ content: await offlineRendererScript() });
+    const page = await openOfflineRenderer(chromium);
     const bars = 16;
     const bpm = 142;
     const runs = 3;

@@ -136,3 +136,11 @@ export async function offlineRendererScript(): Promise<string> {
   }
   throw new Error("the offline renderer did not build");
 }
+
+/** A new blank page of `chromium` holding the offline renderer (window.lumenoOffline). */
+export async function openOfflineRenderer(chromium: Chromium): Promise<Page> {
+  const page = await chromium.context.newPage();
+  await page.goto("about:blank");
+  await page.addScriptTag({ content: await offlineRendererScript() });
+  return page;
+}

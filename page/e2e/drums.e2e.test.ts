@@ -5,7 +5,7 @@ import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { drumLanes } from "../src/music/drums";
 import {
   launchChromium,
-  offlineRendererScript,
+  openOfflineRenderer,
   pageUrl,
   type Chromium,
 } from "./browser";
@@ -39,9 +39,7 @@ function renderVoice(page: Page, note: number): Promise<VoiceResult> {
 describe("the preview's drum kit rendered offline", () => {
   let page: Page;
   beforeAll(async () => {
-    page = await chromium.context.newPage();
-    await page.goto("about:blank");
-    await page.addScriptTag({ content: await offlineRendererScript() });
+    page = await openOfflineRenderer(chromium);
   });
 
   it.each(drumLanes.map((lane) => [lane.label, lane.note] as const))(

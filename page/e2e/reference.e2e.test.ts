@@ -1,11 +1,7 @@
 import { readFileSync } from "node:fs";
 import type { Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import {
-  launchChromium,
-  offlineRendererScript,
-  type Chromium,
-} from "./browser";
+import { launchChromium, openOfflineRenderer, type Chromium } from "./browser";
 import { render } from "./offline";
 import {
   decibels,
@@ -28,9 +24,7 @@ let page: Page;
 
 beforeAll(async () => {
   chromium = await launchChromium();
-  page = await chromium.context.newPage();
-  await page.goto("about:blank");
-  await page.addScriptTag({ content: await offlineRendererScript() });
+  page = await openOfflineRenderer(chromium);
 });
 
 afterAll(async () => {

@@ -2,7 +2,7 @@ import { writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { format } from "prettier";
 import type { ConcreteSoundId } from "../src/music/sounds";
-import { launchChromium, offlineRendererScript } from "./browser";
+import { launchChromium, openOfflineRenderer } from "./browser";
 import { pageDir } from "./build";
 import { partForSound, render, stackOfFour } from "./offline";
 import type { RenderRequest } from "./offlineRenderer";
@@ -51,9 +51,7 @@ export function decibels(level: number): number {
 export async function main(): Promise<void> {
   const chromium = await launchChromium();
   try {
-    const page = await chromium.context.newPage();
-    await page.goto("about:blank");
-    await page.addScriptTag({ content: await offlineRendererScript() });
+    const page = await openOfflineRenderer(chromium);
     const cases: ReferenceCase[] = [];
     for (const [name, request] of referenceRequests) {
       const result = await render(page, request);
