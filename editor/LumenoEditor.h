@@ -40,12 +40,6 @@ public:
     /** Shows the page the first time the editor is on screen. Message thread. */
     void parentHierarchyChanged() override;
 
-    /** The processor whose document and transport the page reads. Message thread. */
-    LumenoProcessor& getProcessor() const noexcept { return processorRef; }
-
-    /** The page shown, or nullptr while the editor has not yet been on screen. Message thread. */
-    PageSession* getPage() const noexcept { return page.get(); }
-
     /** The page's web view, or nullptr while the editor has not yet been on screen.
         Message thread. */
     LumenoWebView* getWebView() const noexcept { return page != nullptr ? page->getWebView() : nullptr; }
