@@ -31,17 +31,27 @@ export function makeOscillator(
   return osc;
 }
 
+/** A biquad filter of the type at `frequency`. */
+export function makeFilter(
+  voice: VoiceContext,
+  type: BiquadFilterType,
+  frequency: number,
+  q = 0.7,
+): BiquadFilterNode {
+  const filter = voice.ctx.createBiquadFilter();
+  filter.type = type;
+  filter.frequency.value = frequency;
+  filter.Q.value = q;
+  return filter;
+}
+
 /** A lowpass biquad filter. */
 export function makeLowpass(
   voice: VoiceContext,
   cutoff: number,
   q = 0.7,
 ): BiquadFilterNode {
-  const filter = voice.ctx.createBiquadFilter();
-  filter.type = "lowpass";
-  filter.frequency.value = cutoff;
-  filter.Q.value = q;
-  return filter;
+  return makeFilter(voice, "lowpass", cutoff, q);
 }
 
 /** A gain rising linearly from 0 to `peak` over `attack`, holding, then gliding to 0 with time constant release / 3. */

@@ -1,5 +1,5 @@
 import { drum } from "../../music/drums";
-import { playKick, type VoiceContext } from "./blocks";
+import { makeFilter, playKick, type VoiceContext } from "./blocks";
 import type { Patch } from "./patches";
 
 // The preview's drum kit, all synthesized: noise and oscillators shaped by filters
@@ -33,19 +33,6 @@ function noise(voice: VoiceContext, start: number, length: number) {
   source.stop(start + Math.min(length, 1));
   voice.track(source);
   return source;
-}
-
-function filter(
-  voice: VoiceContext,
-  type: BiquadFilterType,
-  frequency: number,
-  q = 0.7,
-): BiquadFilterNode {
-  const node = voice.ctx.createBiquadFilter();
-  node.type = type;
-  node.frequency.value = frequency;
-  node.Q.value = q;
-  return node;
 }
 
 // A gain that strikes to `peak` in 1 ms and decays with time constant decay / 4.
@@ -87,7 +74,7 @@ function metal(
 
 function hat(decay: number): DrumVoice {
   return (voice, start, velocity) => {
-    const high = filter(voice, "highpass", 7000, 0.9);
+    const high = makeFilter(voice, "highpass", 7000, 0.9);
     const env = strike(voice, start, 0.35 * velocity, decay);
     noise(voice, start, decay * 1.5).connect(high);
     metal(voice, start, decay * 1.5, high);
@@ -105,7 +92,7 @@ const kick: DrumVoice = (voice, start, velocity) => {
 
 // Three fast bursts 10 ms apart, then a longer tail, all band-passed around 1.2 kHz.
 const clap: DrumVoice = (voice, start, velocity) => {
-  const band = filter(voice, "bandpass", 1200, 1.2);
+  const band = makeFilter(voice, "bandpass", 1200, 1.2);
   band.connect(voice.out);
   for (const [offset, decay] of [
     [0, 0.012],
@@ -120,7 +107,7 @@ const clap: DrumVoice = (voice, start, velocity) => {
 };
 
 const ride: DrumVoice = (voice, start, velocity) => {
-  const high = filter(voice, "highpass", 5000, 0.7);
+  const high = makeFilter(voice, "highpass", 5000, 0.7);
   const env = strike(voice, start, 0.3 * velocity, 1.4);
   metal(voice, start, 2, high);
   high.connect(env);
@@ -128,7 +115,7 @@ const ride: DrumVoice = (voice, start, velocity) => {
 };
 
 const rim: DrumVoice = (voice, start, velocity) => {
-  const band = filter(voice, "bandpass", 1700, 3);
+  const band = makeFilter(voice, "bandpass", 1700, 3);
   const env = strike(voice, start, 0.8 * velocity, 0.03);
   const osc = voice.ctx.createOscillator();
   osc.type = "triangle";
@@ -142,7 +129,7 @@ const rim: DrumVoice = (voice, start, velocity) => {
 };
 
 const shaker: DrumVoice = (voice, start, velocity) => {
-  const band = filter(voice, "bandpass", 6000, 1.5);
+  const band = makeFilter(voice, "bandpass", 6000, 1.5);
   const env = strike(voice, start, 0.5 * velocity, 0.07);
   noise(voice, start, 0.1).connect(band);
   band.connect(env);
