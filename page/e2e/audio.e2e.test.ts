@@ -1,29 +1,18 @@
-import type { Page } from "playwright-core";
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { describe, expect, it } from "vitest";
 import type { ConcreteSoundId } from "../src/music/sounds";
-import { launchChromium, openOfflineRenderer, type Chromium } from "./browser";
+import { offlineRendererPerFile } from "./offlinePage";
 import { partForSound, render } from "./offline";
 
 // Every patch rendered offline in Chromium through the preview's real output
 // chain: one 2-bar pass at 142 BPM with the kick, plus the reverb's tail.
 
-let chromium: Chromium;
-let page: Page;
-
-beforeAll(async () => {
-  chromium = await launchChromium();
-  page = await openOfflineRenderer(chromium);
-});
-
-afterAll(async () => {
-  await chromium?.close();
-});
+const offlinePage = offlineRendererPerFile();
 
 describe("the preview's patches rendered offline", () => {
   it.each(Object.entries(partForSound))(
     "%s plays the %s pattern audibly, without NaN and within ±1 after the compressor",
     async (sound, part) => {
-      const result = await render(page, {
+      const result = await render(offlinePage(), {
         sound: sound as ConcreteSoundId,
         part,
         bars: 2,
@@ -40,7 +29,7 @@ describe("the preview's patches rendered offline", () => {
   );
 
   it("stays audible without the kick", async () => {
-    const result = await render(page, {
+    const result = await render(offlinePage(), {
       sound: "pluck",
       part: "arp",
       bars: 2,

@@ -1,7 +1,6 @@
 import { readFileSync } from "node:fs";
-import type { Page } from "playwright-core";
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { launchChromium, openOfflineRenderer, type Chromium } from "./browser";
+import { describe, expect, it } from "vitest";
+import { offlineRendererPerFile } from "./offlinePage";
 import { render } from "./offline";
 import {
   decibels,
@@ -19,17 +18,7 @@ const reference = JSON.parse(
   readFileSync(referencePath, "utf8"),
 ) as ReferenceCase[];
 
-let chromium: Chromium;
-let page: Page;
-
-beforeAll(async () => {
-  chromium = await launchChromium();
-  page = await openOfflineRenderer(chromium);
-});
-
-afterAll(async () => {
-  await chromium?.close();
-});
+const offlinePage = offlineRendererPerFile();
 
 describe("the preview's sound against its reference renders", () => {
   it("holds a reference for every case, made from the same requests", () => {
@@ -41,7 +30,7 @@ describe("the preview's sound against its reference renders", () => {
   it.each(reference.map((c) => [c.name, c] as const))(
     "%s renders within 0.5 dB RMS and 1 dB peak of its reference",
     async (_name, stored) => {
-      const result = await render(page, stored.request);
+      const result = await render(offlinePage(), stored.request);
       expect(result.nans).toBe(0);
       expect(Math.abs(decibels(result.rms) - stored.rmsDb)).toBeLessThanOrEqual(
         0.5,
