@@ -228,24 +228,10 @@ bool printStartUps (const juce::String& title, const std::vector<StartUp>& runs,
 double helperProcessesRssMb()
 {
     std::map<int, std::vector<int>> children;
-    std::map<int, double> rssKb;
+    for (const auto& [pid, parent] : liveProcessParents())
+        children[parent].push_back (pid);
 
-    for (const auto& entry : juce::File ("/proc").findChildFiles (juce::File::findDirectories, false))
-    {
-        const auto pid = entry.getFileName().getIntValue();
-        const auto stat = entry.getChildFile ("stat").loadFileAsString();
-        const auto fields =
-            juce::StringArray::fromTokens (stat.fromLastOccurrenceOf (")", false, false).trim(), " ", "");
-
-        if (pid <= 0 || fields.size() < 2)
-            continue;
-
-        children[fields[1].getIntValue()].push_back (pid);
-        const auto status = entry.getChildFile ("status").loadFileAsString();
-        rssKb[pid] = status.fromFirstOccurrenceOf ("VmRSS:", false, false).trim().getDoubleValue();
-    }
-
-    double total = 0.0;
+    double totalKb = 0.0;
     std::vector<int> pending { (int) getpid() };
 
     while (! pending.empty())
@@ -255,12 +241,13 @@ double helperProcessesRssMb()
 
         for (const auto child : children[parent])
         {
-            total += rssKb[child];
+            const auto status = juce::File ("/proc/" + juce::String (child) + "/status").loadFileAsString();
+            totalKb += status.fromFirstOccurrenceOf ("VmRSS:", false, false).trim().getDoubleValue();
             pending.push_back (child);
         }
     }
 
-    return total / 1024.0;
+    return totalKb / 1024.0;
 }
 
 /** Prints the helpers' memory with one editor open, with its page kept after the

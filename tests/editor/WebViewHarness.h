@@ -10,7 +10,9 @@
 
 #include <chrono>
 #include <future>
+#include <map>
 #include <thread>
+#include <vector>
 
 /** Runs `function` on the message thread and returns its result. Test thread. */
 template <typename Function>
@@ -176,11 +178,10 @@ private:
 /** Threads of this process right now. Any thread. */
 inline int countThreads() { return juce::File ("/proc/self/task").getNumberOfChildFiles (juce::File::findDirectories); }
 
-/** Live processes whose parent is this process (the web views' helpers). Any thread. */
-inline int countChildProcesses()
+/** Every live (not zombie) process with its parent, read from /proc. Any thread. */
+inline std::map<int, int> liveProcessParents()
 {
-    const auto self = juce::String (getpid());
-    int children = 0;
+    std::map<int, int> parents;
 
     for (const auto& entry : juce::File ("/proc").findChildFiles (juce::File::findDirectories, false))
     {
@@ -188,10 +189,26 @@ inline int countChildProcesses()
         const auto stat = entry.getChildFile ("stat").loadFileAsString();
         const auto fields =
             juce::StringArray::fromTokens (stat.fromLastOccurrenceOf (")", false, false).trim(), " ", "");
+        const auto pid = entry.getFileName().getIntValue();
 
-        if (fields.size() > 1 && fields[1] == self && fields[0] != "Z")
-            ++children;
+        if (pid > 0 && fields.size() > 1 && fields[0] != "Z")
+            parents[pid] = fields[1].getIntValue();
     }
+
+    return parents;
+}
+
+/** Live processes whose parent is this process (the web views' helpers). Any thread. */
+inline std::vector<int> childProcesses()
+{
+    std::vector<int> children;
+
+    for (const auto& [pid, parent] : liveProcessParents())
+        if (parent == (int) getpid())
+            children.push_back (pid);
 
     return children;
 }
+
+/** How many live processes have this process as their parent. Any thread. */
+inline int countChildProcesses() { return (int) childProcesses().size(); }

@@ -389,24 +389,6 @@ TEST (EditorClosedWhileItsPageStarts, LeavesNoHelperBehind)
     EXPECT_TRUE (PageDriver::poll (5s, [&] { return countChildProcesses() == helpersBefore; }));
 }
 
-/** The pid of one live child of this process (a web view's helper), or 0. */
-pid_t oneChildProcess()
-{
-    const auto self = juce::String (getpid());
-
-    for (const auto& entry : juce::File ("/proc").findChildFiles (juce::File::findDirectories, false))
-    {
-        const auto stat = entry.getChildFile ("stat").loadFileAsString();
-        const auto fields =
-            juce::StringArray::fromTokens (stat.fromLastOccurrenceOf (")", false, false).trim(), " ", "");
-
-        if (fields.size() > 1 && fields[1] == self && fields[0] != "Z")
-            return (pid_t) entry.getFileName().getIntValue();
-    }
-
-    return 0;
-}
-
 TEST (EditorWhoseHelperDied, ClosesWithoutEndingTheHost)
 {
     LumenoProcessor processor;
@@ -415,9 +397,9 @@ TEST (EditorWhoseHelperDied, ClosesWithoutEndingTheHost)
     ASSERT_TRUE (page.waitForPage()) << page.describe();
 
     // WebKit's helper crashes while the editor is open.
-    const auto helper = oneChildProcess();
-    ASSERT_GT (helper, 0);
-    kill (helper, SIGKILL);
+    const auto helpers = childProcesses();
+    ASSERT_FALSE (helpers.empty());
+    kill (helpers.front(), SIGKILL);
     std::this_thread::sleep_for (500ms);
 
     // Closing the editor, and ending the page it would otherwise keep, must not write to
@@ -428,6 +410,6 @@ TEST (EditorWhoseHelperDied, ClosesWithoutEndingTheHost)
             window.reset();
             processor.getPageKeeper().keep (nullptr);
         });
-    EXPECT_TRUE (PageDriver::poll (5s, [] { return oneChildProcess() == 0; }));
+    EXPECT_TRUE (PageDriver::poll (5s, [] { return countChildProcesses() == 0; }));
 }
 } // namespace
