@@ -32,20 +32,21 @@ LumenoWebView& PageSession::startWebView()
 void PageSession::pageReopened()
 {
     inEditor = true;
-
-    if (webView != nullptr && webView->hasPlatformView())
-        webView->emitEventIfBrowserIsVisible ("editorReopened", juce::var());
+    tellPage ("editorReopened");
 }
 
 void PageSession::pageClosed()
 {
     inEditor = false;
     fileChooser.reset();
+    tellPage ("editorClosed");
+}
 
-    // A view whose platform part never started has no page, and on Linux writing to its
-    // helper's pipe would raise SIGPIPE.
+void PageSession::tellPage (const juce::Identifier& event)
+{
+    // A view whose platform part never started has no page to tell.
     if (webView != nullptr && webView->hasPlatformView())
-        webView->emitEventIfBrowserIsVisible ("editorClosed", juce::var());
+        webView->emitEventIfBrowserIsVisible (event, juce::var());
 }
 
 juce::WebBrowserComponent::Options PageSession::makeWebOptions()

@@ -74,6 +74,8 @@ public:
     void saveMidiWithDialog (juce::MemoryBlock bytes, const juce::String& proposedName);
 
 private:
+    void tellPage (const juce::Identifier& event);
+
     LumenoProcessor& processorRef;
     juce::String lastDragFile;
     juce::MemoryBlock lastDragBytes;

@@ -24,6 +24,15 @@ export interface DocumentState {
 export type DocumentStore = Pick<Api, "getUiState" | "setUiState"> &
   Partial<Pick<Api, "onEditorEvent" | "editorState">>;
 
+/** Reads the stored document and hands a usable one to the latest `onLoad`. */
+async function readStored(
+  store: DocumentStore,
+  onLoad: { current: (document: UiDocument) => void },
+): Promise<void> {
+  const document = parseUiState(await store.getUiState());
+  if (document) onLoad.current(document);
+}
+
 /**
  * Loads the stored document once and then saves the state 150 ms after its last change;
  * with `readBefore` the caller read it before the first render and applied it already.
@@ -56,9 +65,7 @@ export function useUiDocument(
   useEffect(() => {
     if (store.onEditorEvent === undefined) return;
     const readAgain = () => {
-      void store.getUiState().then((text) => {
-        const document = parseUiState(text);
-        if (document) latestOnLoad.current(document);
+      void readStored(store, latestOnLoad).then(() => {
         setClosed(false);
         setReads((n) => n + 1);
       });
@@ -82,11 +89,7 @@ export function useUiDocument(
     // Strict mode runs effects twice in development; the document is asked for once.
     if (requested.current) return;
     requested.current = true;
-    void store.getUiState().then((text) => {
-      const document = parseUiState(text);
-      if (document) latestOnLoad.current(document);
-      setLoaded(true);
-    });
+    void readStored(store, latestOnLoad).then(() => setLoaded(true));
   }, [store]);
 
   const { settings, pattern, midiOut, stack } = state;
