@@ -91,7 +91,7 @@ LumenoProcessor::LumenoProcessor() :
 LumenoProcessor::~LumenoProcessor()
 {
     // A kept page goes first, before the AI requests it may have started are cancelled.
-    pageKeeper.reset();
+    releaseKeptPage();
 
     if (liveProcessors.fetch_sub (1) == 1)
         AiRequestRegistry::instance().cancelAllAndWait (aiRequestShutdownTimeoutMs);
@@ -106,6 +106,25 @@ bool LumenoProcessor::isMidiEffect() const { return false; }
 
 juce::AudioProcessorEditor* LumenoProcessor::createEditor() { return new LumenoEditor (*this); }
 PageKeeper& LumenoProcessor::getPageKeeper() noexcept { return *pageKeeper; }
+
+void LumenoProcessor::releaseKeptPage()
+{
+    // Hosts may delete a plug-in from a thread of their own while the message thread
+    // runs: an LV2 host after its last editor closed (JUCE's plug-in then runs its own
+    // message thread), a VST3 host without a run loop. That thread may at the same
+    // moment run the kept page's grace-period timer, a native function the page called
+    // or an AI reply for it, so the page is destroyed only while the message thread is
+    // held still. Without a message manager no page can ever have been made.
+    if (juce::MessageManager::getInstanceWithoutCreating() == nullptr ||
+        juce::MessageManager::existsAndIsLockedByCurrentThread())
+    {
+        pageKeeper.reset();
+        return;
+    }
+
+    const juce::MessageManagerLock messageThreadHeld;
+    pageKeeper.reset();
+}
 bool LumenoProcessor::hasEditor() const { return true; }
 
 int LumenoProcessor::getNumPrograms() { return 1; }

@@ -165,6 +165,7 @@ private:
     void sendNoteOn (juce::MidiBuffer& midi, int channelIndex, int pitch, int velocity, int sampleOffset);
     void sendNoteOff (juce::MidiBuffer& midi, int channelIndex, int pitch, int sampleOffset);
     void retire (std::shared_ptr<const Arrangement> arrangement);
+    void releaseKeptPage();
 
     juce::CriticalSection uiStateLock;
     juce::String uiState;
