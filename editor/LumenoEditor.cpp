@@ -15,13 +15,16 @@ LumenoEditor::~LumenoEditor()
     if (page == nullptr)
         return;
 
-    auto* view = page->getWebView();
-    removeChildComponent (view);
+    removeChildComponent (page->getWebView());
     page->pageClosed();
 
-    // Only a page whose platform view started is worth keeping; its helper is what
-    // takes long to start.
-    if (view != nullptr && view->hasPlatformView())
+    // Only a page that can still be shown is worth keeping; its helper is what takes
+    // long to start. In LV2 hosts every editor starts its own: JUCE's LV2 plug-in hands
+    // its message thread between the host and a thread of its own at every editor open
+    // and close, and a page kept across that came back, now and then, inside a host
+    // window left one pixel wide: a black editor (seen in JUCE's LV2 hosting, in two
+    // runs of three on a fresh machine).
+    if (page->isShowable() && processorRef.wrapperType != juce::AudioProcessor::wrapperType_LV2)
         processorRef.getPageKeeper().keep (std::move (page));
 }
 
@@ -42,6 +45,10 @@ void LumenoEditor::parentHierarchyChanged()
 void LumenoEditor::showPage()
 {
     page = processorRef.getPageKeeper().take();
+
+    // A page whose WebKit helper ended while it was kept would show nothing.
+    if (page != nullptr && ! page->isShowable())
+        page.reset();
 
     if (page == nullptr)
     {

@@ -36,6 +36,12 @@ public:
     /** The web view, or nullptr before startWebView. Message thread. */
     LumenoWebView* getWebView() const noexcept { return webView.get(); }
 
+    /** True while the page can be shown: its web view started and its platform view
+        still runs. A view whose WebKit helper has ended (crashed or was killed) loses
+        its platform view and shows nothing again, so such a page is never kept.
+        Message thread. */
+    bool isShowable() const { return webView != nullptr && webView->hasPlatformView(); }
+
     /** Tells the page that it is on screen again in a new editor, so that it reads the
         document again (the host may have restored another one meanwhile). Message thread. */
     void pageReopened();

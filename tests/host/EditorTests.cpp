@@ -7,10 +7,41 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+
 namespace host
 {
 namespace
 {
+/** Writes pixels read from the screen as <build folder>/test-artifacts/<name>.png and
+    returns the file's path. */
+juce::String saveScreenshot (juce::Rectangle<int> area, const std::vector<std::uint32_t>& pixels,
+                             const juce::String& name)
+{
+    if (pixels.size() != (size_t) area.getWidth() * (size_t) area.getHeight())
+        return "(none: the screen could not be read)";
+
+    juce::Image image (juce::Image::RGB, area.getWidth(), area.getHeight(), false);
+    for (int y = 0; y < area.getHeight(); ++y)
+        for (int x = 0; x < area.getWidth(); ++x)
+            image.setPixelAt (x, y, juce::Colour (0xff000000 | pixels[(size_t) (y * area.getWidth() + x)]));
+
+    auto folder = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getParentDirectory();
+    while (! folder.getChildFile ("CMakeCache.txt").existsAsFile() && ! folder.isRoot())
+        folder = folder.getParentDirectory();
+
+    const auto file = folder.getChildFile ("test-artifacts").getChildFile (name + ".png");
+    file.getParentDirectory().createDirectory();
+    file.deleteFile();
+
+    juce::FileOutputStream stream (file);
+    if (! stream.openedOk() || ! juce::PNGImageFormat().writeImageToStream (image, stream))
+        return "(none: " + file.getFullPathName() + " could not be written)";
+
+    return file.getFullPathName();
+}
+
 /** A host's plug-in window: the plug-in's editor in a desktop window of its own. */
 class EditorWindow
 {
@@ -42,25 +73,57 @@ public:
         return showsDrawnContent (area.getX(), area.getY(), area.getWidth(), area.getHeight());
     }
 
+    /** What the window shows, for the message of a failed wait: the share of its pixels
+        in their most common colour, this process's helper processes and a screenshot. */
+    std::string describe (const juce::String& screenshotName) const
+    {
+        const auto area = editor->getScreenBounds();
+        const auto pixels = readScreenPixels (area.getX(), area.getY(), area.getWidth(), area.getHeight());
+
+        std::map<std::uint32_t, size_t> counts;
+        for (const auto pixel : pixels)
+            ++counts[pixel];
+
+        const auto mostCommon = std::max_element (counts.begin(), counts.end(),
+                                                  [] (const auto& a, const auto& b) { return a.second < b.second; });
+
+        juce::String text;
+        text << "the editor at " << area.toString() << " shows ";
+        if (mostCommon == counts.end())
+            text << "nothing readable";
+        else
+            text << juce::String (100.0 * (double) mostCommon->second / (double) pixels.size(), 1) << " % #"
+                 << juce::String::toHexString ((int) mostCommon->first).paddedLeft ('0', 6);
+        text << "; " << countChildProcesses() << " child processes (WebKit helpers); screenshot "
+             << saveScreenshot (area, pixels, screenshotName);
+        return text.toStdString();
+    }
+
 private:
     std::unique_ptr<juce::AudioProcessorEditor> editor;
     juce::DocumentWindow window { "Lumeno MIDI in a host", juce::Colours::black, 0 };
 };
 
-/** Runs the message loop until every window shows its page; false after 60 seconds (a
-    loaded two-core machine has been seen to need more than 30 to start WebKit).
-    The page draws its controls over the editor's background once the web view has
-    started and loaded it. */
-bool waitUntilShown (std::initializer_list<const EditorWindow*> windows)
+/** Runs the message loop until every window shows its page; a failure that describes
+    what each window showed after 60 seconds (a loaded two-core machine has been seen to
+    need more than 30 to start WebKit). The page draws its controls over the editor's
+    background once the web view has started and loaded it. */
+testing::AssertionResult waitUntilShown (std::initializer_list<const EditorWindow*> windows,
+                                         const juce::String& name = "editor")
 {
     for (int waited = 0; waited < 60000; waited += 250)
     {
         runMessageLoop (250);
         if (std::all_of (windows.begin(), windows.end(), [] (const auto* window) { return window->showsPage(); }))
-            return true;
+            return testing::AssertionSuccess();
     }
 
-    return false;
+    auto failure = testing::AssertionFailure() << "no page after 60 s:";
+    int index = 0;
+    for (const auto* window : windows)
+        failure << "\n  " << window->describe (name + "-" + juce::String (index++));
+
+    return failure;
 }
 
 /** Runs the message loop until this process has no more children than `count`, for at
@@ -123,7 +186,8 @@ TEST_P (Editor, OpensAndClosesAgainAndAgain)
     {
         // Every other editor belongs to a new instance and closes while its web view is
         // still starting, as when a user clicks a plug-in's button twice; the others
-        // reopen the first instance's editor, whose page the plug-in keeps in between.
+        // reopen the first instance's editor, whose page a VST3 plug-in keeps in between
+        // (an LV2 plug-in starts a page for every editor).
         const auto closesWhileStarting = round % 2 == 1;
         auto fresh = closesWhileStarting ? loadPlugin (format) : nullptr;
         auto& instance = closesWhileStarting ? *fresh : *plugin;
@@ -135,15 +199,18 @@ TEST_P (Editor, OpensAndClosesAgainAndAgain)
             if (closesWhileStarting)
                 runMessageLoop (50);
             else
-                EXPECT_TRUE (waitUntilShown ({ &window })) << "round " << round;
+                EXPECT_TRUE (waitUntilShown ({ &window }, "reopened-" + juce::String (nameOf (format)) + "-round-" +
+                                                              juce::String (round)))
+                    << "round " << round;
         }
 
         fresh.reset();
     }
 
     // The helper processes of the pages started end with them: only the page the first
-    // instance keeps for its next editor still has its helper.
-    EXPECT_LE (waitForChildProcessesToEnd (childrenBefore + 1), childrenBefore + 1);
+    // instance keeps for its next editor, in a VST3 host, still has its helper.
+    const auto keptHelpers = format == Format::vst3 ? 1 : 0;
+    EXPECT_EQ (waitForChildProcessesToEnd (childrenBefore + keptHelpers), childrenBefore + keptHelpers);
 
     // The processor behind the editors still takes and keeps its state.
     const auto document = uiDocumentFor ({ { 60, 0.0, 1.0, 100 } }, 1);
@@ -152,7 +219,7 @@ TEST_P (Editor, OpensAndClosesAgainAndAgain)
 
     // The kept page goes with its plug-in.
     plugin.reset();
-    EXPECT_LE (waitForChildProcessesToEnd (childrenBefore), childrenBefore);
+    EXPECT_EQ (waitForChildProcessesToEnd (childrenBefore), childrenBefore);
 }
 
 TEST_P (Editor, TwoInstancesShowTheirEditorsAtOnce)
