@@ -346,7 +346,7 @@ TEST_F (MainScreenOnScreen, SavesAScreenshotAfterGenerateForAPersonToLookAt)
 
 // JUCE 8.0.6's Linux web view counted a message's length in characters but sent UTF-8
 // bytes, so any document holding a character beyond ASCII was cut and never reached the
-// processor. scripts/setup mends the JUCE tree; this guards the mend.
+// processor. third_party/patches/juce/02-web-view-utf8.patch mends it; this guards the patch.
 TEST_F (MainScreenOnScreen, IdeaWithAnAccentReachesTheProcessor)
 {
     enter ("engine", "key", "change");

@@ -116,12 +116,13 @@ bool Lv2Host::restoreStateProperty (const std::string& propertyUri, const std::s
                            LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE, noFeatures) == LV2_STATE_SUCCESS;
 }
 
-std::vector<SentMidi> Lv2Host::run (std::uint32_t numFrames, const std::optional<TransportPosition>& position)
+std::vector<SentMidi> Lv2Host::run (std::uint32_t numFrames, const std::optional<TransportPosition>& position,
+                                    std::uint32_t positionFrame)
 {
-    if (! active || numFrames > maxBlockLength)
+    if (! active || numFrames > maxBlockLength || (position.has_value() && positionFrame >= numFrames))
         return {};
 
-    writeInput (position);
+    writeInput (position, positionFrame);
 
     // The output sequence's size tells the plug-in how much room it has.
     auto* output = reinterpret_cast<LV2_Atom_Sequence*> (outputSequence.data());
@@ -217,7 +218,7 @@ void Lv2Host::connectPorts()
         lilv_node_free (node);
 }
 
-void Lv2Host::writeInput (const std::optional<TransportPosition>& position)
+void Lv2Host::writeInput (const std::optional<TransportPosition>& position, std::uint32_t positionFrame)
 {
     lv2_atom_forge_set_buffer (&forge, reinterpret_cast<std::uint8_t*> (inputSequence.data()), sequenceBytes);
 
@@ -227,7 +228,7 @@ void Lv2Host::writeInput (const std::optional<TransportPosition>& position)
     if (position.has_value())
     {
         // The keys and atom types Ardour and jalv write.
-        lv2_atom_forge_frame_time (&forge, 0);
+        lv2_atom_forge_frame_time (&forge, positionFrame);
         LV2_Atom_Forge_Frame objectFrame;
         lv2_atom_forge_object (&forge, &objectFrame, 0, map (LV2_TIME__Position));
         lv2_atom_forge_key (&forge, map (LV2_TIME__frame));

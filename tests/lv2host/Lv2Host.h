@@ -64,16 +64,17 @@ public:
     bool restoreStateProperty (const std::string& propertyUri, const std::string& text);
 
     /** Runs one block of numFrames (at most the maximum block length), sending the
-        position at frame 0 of the block when one is given, and returns the MIDI messages
-        the plug-in wrote to its output in that block. */
-    std::vector<SentMidi> run (std::uint32_t numFrames, const std::optional<TransportPosition>& position = {});
+        position at frame positionFrame of the block (which it must lie inside) when one is
+        given, and returns the MIDI messages the plug-in wrote to its output in that block. */
+    std::vector<SentMidi> run (std::uint32_t numFrames, const std::optional<TransportPosition>& position = {},
+                               std::uint32_t positionFrame = 0);
 
 private:
     LV2_URID map (const char* uri);
     const char* unmap (LV2_URID urid) const;
     bool instantiate (const std::string& bundlePath, double sampleRate);
     void connectPorts();
-    void writeInput (const std::optional<TransportPosition>& position);
+    void writeInput (const std::optional<TransportPosition>& position, std::uint32_t positionFrame);
     std::vector<SentMidi> readOutput() const;
 
     std::uint32_t maxBlockLength;

@@ -165,14 +165,15 @@ public:
         return position;
     }
 
-    /** Runs blocks for `frames` frames; the first block carries the position if given. */
-    void play (std::int64_t frames, std::optional<TransportPosition> position = {})
+    /** Runs blocks for `frames` frames; the first block carries the position if given,
+        at its frame `positionFrame`. */
+    void play (std::int64_t frames, std::optional<TransportPosition> position = {}, std::uint32_t positionFrame = 0)
     {
         for (std::int64_t left = frames; left > 0;)
         {
             const auto length = static_cast<std::uint32_t> (std::min<std::int64_t> (left, blockLength));
 
-            for (auto& midi : host.run (length, position))
+            for (auto& midi : host.run (length, position, positionFrame))
                 heard.push_back ({ now, std::move (midi) });
 
             position.reset();
@@ -192,19 +193,21 @@ public:
         return found;
     }
 
-    /** The note-ons of the loop, starting at the anchor, whose samples lie before `end`. */
-    std::vector<NoteOn> expectedNoteOns (Anchor anchor, std::int64_t end) const
+    /** The note-ons of the loop, starting at the anchor, whose samples lie before `end`,
+        with the host's beats passing at `speed` times its tempo. */
+    std::vector<NoteOn> expectedNoteOns (Anchor anchor, std::int64_t end, double speed = 1.0) const
     {
         std::vector<NoteOn> expected;
+        const auto samplesPerPlayedBeat = samplesPerBeat() / speed;
 
         for (auto pass = std::floor (anchor.beat / loopBeats);; ++pass)
         {
-            if (anchor.sample + (pass * loopBeats - anchor.beat) * samplesPerBeat() >= static_cast<double> (end))
+            if (anchor.sample + (pass * loopBeats - anchor.beat) * samplesPerPlayedBeat >= static_cast<double> (end))
                 return expected;
 
             for (const auto& note : notes)
             {
-                const auto offset = (pass * loopBeats + note.startBeat - anchor.beat) * samplesPerBeat();
+                const auto offset = (pass * loopBeats + note.startBeat - anchor.beat) * samplesPerPlayedBeat;
                 const auto sample = anchor.sample + static_cast<std::int64_t> (std::floor (offset));
 
                 if (offset < 0.0 || sample >= end)
@@ -385,6 +388,72 @@ INSTANTIATE_TEST_SUITE_P (Lv2Host, Relocates,
                           testing::Values (RelocationCase { "Forward", 200, 9.5 },
                                            RelocationCase { "BackToTheLoopStart", 1000, 0.25 },
                                            RelocationCase { "IntoTheSecondPass", 300, 29.0 }),
+                          [] (const auto& testInfo) { return std::string (testInfo.param.name); });
+
+struct InsideABlockCase
+{
+    const char* name;
+    double beat;
+    std::uint32_t frame;
+
+    friend std::ostream& operator<< (std::ostream& out, const InsideABlockCase& c) { return out << c.name; }
+};
+
+class APositionInsideABlock : public testing::TestWithParam<InsideABlockCase>
+{
+};
+
+// A host may send the position at any frame of a block: the beat it gives falls on that
+// frame, so every note-on lands where the position puts it, not that many frames early.
+TEST_P (APositionInsideABlock, HoldsFromItsFrame)
+{
+    const auto& c = GetParam();
+    Session session (48000.0, 123.0f, 512);
+    const auto end = static_cast<std::int64_t> (20 * session.samplesPerBeat());
+
+    auto position = session.positionAt (c.beat);
+    position.frame += c.frame;
+    session.play (end, position, c.frame);
+
+    EXPECT_EQ (session.noteOns(), session.expectedNoteOns ({ c.beat, c.frame }, end));
+}
+
+INSTANTIATE_TEST_SUITE_P (Lv2Host, APositionInsideABlock,
+                          testing::Values (InsideABlockCase { "AtFrame100", 9.5, 100 },
+                                           InsideABlockCase { "StartingTheTransportAtFrame100", 0.0, 100 },
+                                           InsideABlockCase { "AtTheBlocksLastFrame", 0.25, 511 }),
+                          [] (const auto& testInfo) { return std::string (testInfo.param.name); });
+
+struct SpeedCase
+{
+    const char* name;
+    float speed;
+
+    friend std::ostream& operator<< (std::ostream& out, const SpeedCase& c) { return out << c.name; }
+};
+
+class PlaysAtTheHostsSpeed : public testing::TestWithParam<SpeedCase>
+{
+};
+
+// With time:speed s the host's beats pass s times as fast as its tempo says: each note-on
+// lands once, on the sample where the moving position reaches its beat (at 0.5× a note
+// struck twice, at 2× one missed, would show here).
+TEST_P (PlaysAtTheHostsSpeed, EveryNoteOnceOnItsSample)
+{
+    const auto& c = GetParam();
+    Session session (48000.0, 123.0f, 512);
+    const auto end = static_cast<std::int64_t> (2 * loopBeats * session.samplesPerBeat() / c.speed);
+
+    session.play (end, session.positionAt (0.0, c.speed));
+
+    const auto expected = session.expectedNoteOns ({ 0.0, 0 }, end, c.speed);
+    EXPECT_EQ (expected.size(), 2 * loopNotes.size());
+    EXPECT_EQ (session.noteOns(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P (Lv2Host, PlaysAtTheHostsSpeed,
+                          testing::Values (SpeedCase { "HalfSpeed", 0.5f }, SpeedCase { "DoubleSpeed", 2.0f }),
                           [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 
 // Without any time:Position the plug-in cannot know where the host is, so it stays
