@@ -1,7 +1,11 @@
 import type { Page } from "playwright-core";
 import type { PartId } from "../src/music/parts";
 import { autoSounds, type ConcreteSoundId } from "../src/music/sounds";
-import type { RenderRequest, RenderResult } from "./offlineRenderer";
+import type {
+  AnalysedResult,
+  RenderRequest,
+  RenderResult,
+} from "./offlineRenderer";
 
 /** The part whose pattern best suits each sound: the part that picks it for "auto", or a close one. */
 export const partForSound: Readonly<Record<ConcreteSoundId, PartId>> = {
@@ -19,20 +23,39 @@ export const stackOfFour = {
   others: ["bass", "chords", "lead"],
 } as const satisfies Pick<RenderRequest, "sound" | "part" | "others">;
 
-/** Renders one request with the bundled renderer. */
+/** The bundled renderer's functions that render a pass, as the page holds them. */
+interface PassRenderer {
+  renderPass(r: RenderRequest): Promise<RenderResult>;
+  analysePass(r: RenderRequest): Promise<AnalysedResult>;
+}
+
+// Calls one of them in the page.
+function renderWith<K extends keyof PassRenderer>(
+  on: Page,
+  name: K,
+  request: RenderRequest,
+): ReturnType<PassRenderer[K]> {
+  return on.evaluate(
+    ({ name, request }) =>
+      (window as unknown as { lumenoOffline: PassRenderer }).lumenoOffline[
+        name
+      ](request),
+    { name, request },
+  ) as ReturnType<PassRenderer[K]>;
+}
+
+/** Renders one request with the bundled renderer and measures its levels. */
 export function render(
   on: Page,
   request: RenderRequest,
 ): Promise<RenderResult> {
-  return on.evaluate(
-    (r) =>
-      (
-        window as unknown as {
-          lumenoOffline: {
-            renderPass(r: RenderRequest): Promise<RenderResult>;
-          };
-        }
-      ).lumenoOffline.renderPass(r),
-    request,
-  );
+  return renderWith(on, "renderPass", request);
+}
+
+/** Renders one request with the bundled renderer and measures its levels, bands and onsets. */
+export function analyse(
+  on: Page,
+  request: RenderRequest,
+): Promise<AnalysedResult> {
+  return renderWith(on, "analysePass", request);
 }

@@ -6,6 +6,11 @@ import type { PartId } from "../src/music/parts";
 import type { ConcreteSoundId } from "../src/music/sounds";
 import { defaultPreview } from "../src/state/document";
 import { mulberry32 } from "../src/test/random";
+import {
+  octaveBandLevels,
+  onsetTimes,
+  powerSpectrum,
+} from "../src/test/spectrum";
 import type { Progression } from "../src/music/progressions";
 import { drumVoices } from "../src/ui/preview/kit";
 import { buildLoop, voiceContext } from "../src/ui/preview/loopScheduler";
@@ -39,6 +44,22 @@ export interface RenderResult {
   outside: number;
 }
 
+/** A rendering's results with its spectrum and timing: what the reference renders keep. */
+export interface AnalysedResult extends RenderResult {
+  /** The RMS in each octave band (see octaveCentres). */
+  bands: number[];
+  /** The times in seconds at which the sound strikes. */
+  onsets: number[];
+}
+
+/** A rendered pass before it is measured. */
+interface RenderedPass extends Pick<
+  RenderResult,
+  "notes" | "seconds" | "renderMs"
+> {
+  buffer: AudioBuffer;
+}
+
 const sampleRate = 44100;
 
 // A stack's layers follow one progression, as the page's stacks do.
@@ -69,7 +90,7 @@ function requestLayers(request: RenderRequest) {
  * every 100 ms of the audio clock: the render stops at each tick's time while the
  * tick creates the voices of its window.
  */
-async function renderPass(request: RenderRequest): Promise<RenderResult> {
+async function renderBuffer(request: RenderRequest): Promise<RenderedPass> {
   const { sound, bpm, kick } = request;
   const [first, ...others] = requestLayers(request);
   const plan = planLoop(first, sound, others, kick);
@@ -104,12 +125,31 @@ async function renderPass(request: RenderRequest): Promise<RenderResult> {
   } finally {
     Math.random = random;
   }
-  const renderMs = performance.now() - started;
   return {
+    buffer,
     notes: [first, ...others].reduce((sum, l) => sum + l.notes.length, 0),
     seconds,
-    renderMs,
+    renderMs: performance.now() - started,
+  };
+}
+
+/** Renders one pass and measures its levels. */
+async function renderPass(request: RenderRequest): Promise<RenderResult> {
+  const { buffer, ...rendered } = await renderBuffer(request);
+  return { ...rendered, ...levels(buffer) };
+}
+
+/** Renders one pass and measures its levels, its octave bands and its onsets. */
+async function analysePass(request: RenderRequest): Promise<AnalysedResult> {
+  const { buffer, ...rendered } = await renderBuffer(request);
+  const channels = Array.from({ length: buffer.numberOfChannels }, (_, c) =>
+    buffer.getChannelData(c),
+  );
+  return {
+    ...rendered,
     ...levels(buffer),
+    bands: octaveBandLevels(channels, sampleRate),
+    onsets: onsetTimes(channels, sampleRate),
   };
 }
 
@@ -143,41 +183,6 @@ export interface VoiceResult {
   /** Share of the spectrum's energy above 5 kHz and below 200 Hz. */
   above5k: number;
   below200: number;
-}
-
-// An in-place radix-2 FFT over real input; returns the power of bins 0..n/2.
-function powerSpectrum(input: Float32Array): Float64Array {
-  const n = input.length;
-  const re = Float64Array.from(input);
-  const im = new Float64Array(n);
-  for (let i = 1, j = 0; i < n; i++) {
-    let bit = n >> 1;
-    for (; j & bit; bit >>= 1) j ^= bit;
-    j ^= bit;
-    if (i < j) {
-      [re[i], re[j]] = [re[j], re[i]];
-    }
-  }
-  for (let size = 2; size <= n; size <<= 1) {
-    const step = (-2 * Math.PI) / size;
-    for (let start = 0; start < n; start += size) {
-      for (let k = 0; k < size / 2; k++) {
-        const wr = Math.cos(step * k);
-        const wi = Math.sin(step * k);
-        const a = start + k;
-        const b = a + size / 2;
-        const tr = re[b] * wr - im[b] * wi;
-        const ti = re[b] * wi + im[b] * wr;
-        re[b] = re[a] - tr;
-        im[b] = im[a] - ti;
-        re[a] += tr;
-        im[a] += ti;
-      }
-    }
-  }
-  const power = new Float64Array(n / 2 + 1);
-  for (let k = 0; k <= n / 2; k++) power[k] = re[k] * re[k] + im[k] * im[k];
-  return power;
 }
 
 /** Renders the kit's voice for one lane note at full velocity straight into the destination. */
@@ -216,5 +221,6 @@ async function renderDrumVoice(note: number): Promise<VoiceResult> {
 
 (window as unknown as { lumenoOffline: unknown }).lumenoOffline = {
   renderPass,
+  analysePass,
   renderDrumVoice,
 };

@@ -1,5 +1,6 @@
 // A small stand-in for Web Audio: jsdom has none, and the preview's wiring and
 // automation are easier to check on recorded calls than on rendered sound.
+import type { VoiceContext } from "../ui/preview/blocks";
 
 /** One recorded automation call on a parameter. */
 export interface ParamEvent {
@@ -186,4 +187,17 @@ export function fakeContextFactory(): {
       return ctx as unknown as AudioContext;
     },
   };
+}
+
+/** A voice context on a fresh fake context: `v` to play into, its `out` node and the sources it `tracked`. */
+export function fakeVoice() {
+  const ctx = new FakeAudioContext();
+  const out = new FakeNode("out", ctx);
+  const tracked: FakeSource[] = [];
+  const v: VoiceContext = {
+    ctx: ctx as unknown as BaseAudioContext,
+    out: out as unknown as AudioNode,
+    track: (source) => void tracked.push(source as unknown as FakeSource),
+  };
+  return { v, ctx, out, tracked };
 }

@@ -98,10 +98,15 @@ export function makeUnison(
   detunes: readonly number[],
   destination: AudioNode,
 ): OscillatorNode[] {
-  const mix = voice.ctx.createGain();
+  let mix = destination;
   // Equal power: uncorrelated voices add up by the square root of their number.
-  mix.gain.value = 1 / Math.sqrt(detunes.length);
-  mix.connect(destination);
+  // A lone oscillator, at 1 / √1, needs no mix node.
+  if (detunes.length > 1) {
+    const gain = voice.ctx.createGain();
+    gain.gain.value = 1 / Math.sqrt(detunes.length);
+    gain.connect(destination);
+    mix = gain;
+  }
   return detunes.map((detune) => {
     const osc = makeOscillator(voice, type, frequency, start, stop, detune);
     osc.connect(mix);

@@ -1,6 +1,6 @@
 import { drum } from "../../music/drums";
 import { makeFilter, playKick, type VoiceContext } from "./blocks";
-import type { Patch } from "./patches";
+import type { Patch } from "./patch";
 
 // The preview's drum kit, all synthesized: noise and oscillators shaped by filters
 // and envelopes, no samples, so the single HTML stays small.

@@ -6,7 +6,8 @@ import {
   type OutputChain,
   type PreviewKnobs,
 } from "./outputChain";
-import { patches, type Patch } from "./patches";
+import type { Patch } from "./patch";
+import { patches } from "./patches";
 import {
   duckLevel,
   duckTime,

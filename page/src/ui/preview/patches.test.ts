@@ -5,6 +5,7 @@ import {
   FakeGain,
   FakeNode,
   FakeParam,
+  fakeVoice,
   type FakeSource,
 } from "../../test/fakeAudio";
 import { constant } from "../../test/random";
@@ -17,21 +18,8 @@ import {
   makeUnison,
   playKick,
   reverbImpulse,
-  type VoiceContext,
 } from "./blocks";
 import { patches } from "./patches";
-
-function voice() {
-  const ctx = new FakeAudioContext();
-  const out = new FakeNode("out", ctx);
-  const tracked: FakeSource[] = [];
-  const v: VoiceContext = {
-    ctx: ctx as unknown as BaseAudioContext,
-    out: out as unknown as AudioNode,
-    track: (source) => void tracked.push(source as unknown as FakeSource),
-  };
-  return { v, ctx, out, tracked };
-}
 
 /** Every node from which `target` can be reached by connections. */
 function feeds(ctx: FakeAudioContext, target: FakeNode): Set<FakeNode> {
@@ -54,7 +42,7 @@ function feeds(ctx: FakeAudioContext, target: FakeNode): Set<FakeNode> {
 
 describe("building blocks", () => {
   it("makeEnvelope rises to the peak over the attack and releases from the note's end", () => {
-    const { v } = voice();
+    const { v } = fakeVoice();
     const env = makeEnvelope(v, 1, 0.5, 0.3, 0.01, 0.3) as unknown as FakeGain;
     expect(env.gain.events).toEqual([
       { method: "setValueAtTime", value: 0, time: 1 },
@@ -78,7 +66,7 @@ describe("building blocks", () => {
   });
 
   it("makePluckEnvelope strikes in 3 ms, decays, and is damped at the note's end", () => {
-    const { v } = voice();
+    const { v } = fakeVoice();
     const env = makePluckEnvelope(
       v,
       2,
@@ -100,7 +88,7 @@ describe("building blocks", () => {
   });
 
   it("makeUnison sums detuned oscillators at 1 / √n and tracks each", () => {
-    const { v, ctx, out, tracked } = voice();
+    const { v, ctx, out, tracked } = fakeVoice();
     const oscs = makeUnison(v, "sawtooth", 220, 0, 1, [-9, 0, 9, 12], v.out);
     expect(oscs).toHaveLength(4);
     expect(tracked).toHaveLength(4);
@@ -110,12 +98,20 @@ describe("building blocks", () => {
     expect(mix.gain.value).toBe(0.5);
   });
 
+  it("makeUnison connects a lone oscillator straight to the destination", () => {
+    const { v, ctx, out, tracked } = fakeVoice();
+    makeUnison(v, "sawtooth", 220, 0, 1, [0], v.out);
+    expect(tracked).toHaveLength(1);
+    expect(tracked[0].outputs).toEqual([out]);
+    expect(ctx.nodes.filter((n) => n instanceof FakeGain)).toEqual([]);
+  });
+
   it("makeDrive shares one tanh curve per context", () => {
     const curve = driveCurve();
     expect(curve).toHaveLength(1024);
     expect(curve[0]).toBeCloseTo(Math.tanh(-3), 6);
     expect(curve[1023]).toBeCloseTo(Math.tanh(3), 6);
-    const { v } = voice();
+    const { v } = fakeVoice();
     const a = makeDrive(v) as unknown as { curve: unknown; oversample: string };
     const b = makeDrive(v) as unknown as { curve: unknown };
     expect(a.curve).toBe(b.curve);
@@ -123,7 +119,7 @@ describe("building blocks", () => {
   });
 
   it("makeLfo swings its targets by ± depth, once per render quantum", () => {
-    const { v, ctx } = voice();
+    const { v, ctx } = fakeVoice();
     const filter = ctx.createBiquadFilter();
     makeLfo(v, 0.4, 300, 0, 2, [filter.frequency as unknown as AudioParam]);
     const depth = ctx.nodes.find((n) =>
@@ -134,7 +130,7 @@ describe("building blocks", () => {
   });
 
   it("playKick falls from 170 to 48 Hz and runs 0.6 s", () => {
-    const { ctx, tracked } = voice();
+    const { ctx, tracked } = fakeVoice();
     const dest = new FakeNode("master", ctx);
     playKick(
       ctx as unknown as BaseAudioContext,
@@ -187,7 +183,7 @@ describe("patches", () => {
     (id, { reverb, oscillators, tail, lfos }) => {
       const patch = patches[id as keyof typeof patches];
       expect(patch.reverb).toBe(reverb);
-      const { v, ctx, out, tracked } = voice();
+      const { v, ctx, out, tracked } = fakeVoice();
       patch.play(v, 220, 1, 0.5, 0.9);
       expect(tracked).toHaveLength(oscillators);
       for (const osc of tracked) {
@@ -210,7 +206,7 @@ describe("patches", () => {
   );
 
   it("swoops every hoover saw up from 0.6 of its pitch within 90 ms", () => {
-    const { v, tracked } = voice();
+    const { v, tracked } = fakeVoice();
     patches.hoover.play(v, 440, 0, 1, 1);
     const saws = tracked.filter((o) => o.type === "sawtooth");
     expect(saws).toHaveLength(4);
@@ -229,7 +225,7 @@ describe("patches", () => {
 
   it("accents the acid line above velocity 0.8 with more resonance and a slower sweep", () => {
     const filterOf = (velocity: number) => {
-      const { v, ctx } = voice();
+      const { v, ctx } = fakeVoice();
       patches.acid.play(v, 110, 0, 0.25, velocity);
       return ctx.nodes.find((n) => n instanceof FakeFilter) as FakeFilter;
     };
