@@ -54,7 +54,7 @@ void runBlocks (benchmark::State& state, const juce::String& document)
 
 void midiOutOff (benchmark::State& state) { runBlocks (state, patternDocument (16, 16, false)); }
 void sixteenBarsOf256Notes (benchmark::State& state) { runBlocks (state, patternDocument (16, 16, true)); }
-void twoNotes (benchmark::State& state) { runBlocks (state, patternDocument (1, 2, true)); }
+void twoNotes (benchmark::State& state) { runBlocks (state, patternDocument (2, 1, true)); }
 void sixLayersOf256Notes (benchmark::State& state) { runBlocks (state, stackDocument (6)); }
 
 BENCHMARK (midiOutOff);

@@ -39,8 +39,8 @@ public:
     */
     struct Pattern
     {
-        std::vector<PatternNote> notes; // document order: not sorted, filtered or de-duplicated
-        double lengthInBeats = 16.0;    // loop length: bars * 4, or 16 when bars is not above 0
+        std::vector<PatternNote> notes; // cleaned as the page cleans them (NoteCleaning), then swung
+        double lengthInBeats = 16.0;    // loop length: bars * 4, bars being 2, 4, 8 or 16
         int channel = 1;                // the MIDI channel it plays on, 1..16
 
         // Note indices ordered by start beat and by end inside a pass, each with its
@@ -64,7 +64,7 @@ public:
 
     /**
         Everything that plays: the sounding layers of the document's stack in layer
-        order, or, for a document without stack layers, its pattern on channel 1.
+        order, or, for a document without usable stack layers, its pattern on channel 1.
         Immutable once built, like its patterns.
     */
     struct Arrangement
@@ -79,8 +79,9 @@ public:
         }
     };
 
-    /** The most layers a document can make play; any beyond are ignored. */
-    static constexpr int maxLayers = 16;
+    /** The most layers a document can make play, as the page keeps at most six; any
+        beyond are ignored. */
+    static constexpr int maxLayers = 6;
 
     LumenoProcessor();
 

@@ -1,52 +1,56 @@
 #include "LumenoProcessor.h"
 
+#include "DocumentNumber.h"
+#include "NoteCleaning.h"
 #include "Swing.h"
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <numeric>
 
+// The document is read by the page's rules (page/src/state/document.ts), so the host
+// hears what the page shows; tests/fixtures/document-cases.json holds the cases both
+// sides are tested against. Documents the page wrote play exactly as they are stored.
 namespace
 {
 using Pattern = LumenoProcessor::Pattern;
 using Arrangement = LumenoProcessor::Arrangement;
 
-/** A document value as an int; a number beyond int's range reads as its nearest end.
-    juce::var would turn such a double into an int with undefined behaviour, and an
-    int64 by dropping its high bits (4294967356 would play as note 60). */
-int readInt (const juce::var& value)
+/** Whether the page can use the document: an object whose `v` is the number 1. A page
+    handed anything else starts fresh, with nothing to play and MIDI out on. */
+bool isUsableDocument (const juce::var& document)
 {
-    if (! value.isDouble() && ! value.isInt64())
-        return (int) value;
-
-    const auto number = (double) value;
-
-    if (std::isnan (number))
-        return 0;
-
-    return (int) juce::jlimit ((double) std::numeric_limits<int>::min(), (double) std::numeric_limits<int>::max(),
-                               number);
+    return document.isObject() && juce::exactlyEqual (documentNumber (document["v"]), 1.0);
 }
 
-std::vector<PatternNote> readNotes (const juce::var& notesValue)
+/** The MIDI-out switch: off only when `midiOut` is false itself. */
+bool readMidiOut (const juce::var& document)
 {
-    std::vector<PatternNote> notes;
-    const auto* list = notesValue.getArray();
-
-    if (list == nullptr)
-        return notes;
-
-    notes.reserve ((size_t) list->size());
-
-    // Elements are taken as they are: a missing member, or an element that is not
-    // an object, reads as 0. Playback clamps pitch and velocity later.
-    for (const auto& element : *list)
-        notes.push_back (
-            { readInt (element["p"]), (double) element["s"], (double) element["d"], readInt (element["v"]) });
-
-    return notes;
+    const auto value = document["midiOut"];
+    return ! (isUsableDocument (document) && value.isBool() && ! (bool) value);
 }
+
+/** A pattern record the page keeps: an object with a note list. */
+bool isPatternRecord (const juce::var& value) { return value.isObject() && value["notes"].isArray(); }
+
+/** The pattern's length in bars: one of the page's choices, 2, 4, 8 or 16, else 4. */
+double barsOf (const juce::var& patternValue)
+{
+    const auto bars = documentNumber (patternValue["bars"]);
+    const auto isChoice = [bars] (double choice) { return juce::exactlyEqual (bars, choice); };
+    return isChoice (2.0) || isChoice (8.0) || isChoice (16.0) ? bars : 4.0;
+}
+
+/** A layer's MIDI channel: a whole number 1..16, else 1. */
+int channelOf (const juce::var& layer)
+{
+    const auto channel = documentNumber (layer["channel"]);
+    const auto isWholeChannel = channel >= 1.0 && channel <= 16.0 && juce::exactlyEqual (channel, std::floor (channel));
+    return isWholeChannel ? (int) channel : 1;
+}
+
+/** Mute and solo switches count only when they are true itself. */
+bool isOn (const juce::var& value) { return value.isBool() && (bool) value; }
 
 std::vector<int> orderedIndices (size_t count, const std::function<double (int)>& key)
 {
@@ -56,13 +60,13 @@ std::vector<int> orderedIndices (size_t count, const std::function<double (int)>
     return order;
 }
 
-/** A page pattern record as one layer on `channel`, swung, with its rendering indices. */
+/** A pattern record as one layer on `channel`, its notes cleaned and swung, with its
+    rendering indices. */
 Pattern readPattern (const juce::var& patternValue, int channel, double swing)
 {
     Pattern pattern;
-    pattern.notes = Swing::apply (readNotes (patternValue["notes"]), swing);
-    const auto bars = readInt (patternValue["bars"]);
-    pattern.lengthInBeats = bars > 0 ? bars * 4.0 : 16.0;
+    pattern.lengthInBeats = barsOf (patternValue) * 4.0;
+    pattern.notes = Swing::apply (NoteCleaning::clean (patternValue["notes"], pattern.lengthInBeats), swing);
     pattern.channel = channel;
 
     const auto startOf = [&pattern] (int i) { return pattern.notes[(size_t) i].startBeat; };
@@ -79,39 +83,46 @@ Pattern readPattern (const juce::var& patternValue, int channel, double swing)
     return pattern;
 }
 
-/** The stack's layer records (objects only), at most LumenoProcessor::maxLayers. */
+/** The stack's layer records that hold a pattern record, the first
+    LumenoProcessor::maxLayers of them; the others the page drops. */
 std::vector<juce::var> readLayerRecords (const juce::var& document)
 {
     std::vector<juce::var> records;
 
     if (const auto* layers = document["stack"]["layers"].getArray())
         for (const auto& layer : *layers)
-            if (layer.isObject() && records.size() < (size_t) LumenoProcessor::maxLayers)
+            if (isPatternRecord (layer["pattern"]) && records.size() < (size_t) LumenoProcessor::maxLayers)
                 records.push_back (layer);
 
     return records;
 }
 
-/** A layer sounds when it is not muted and, while any layer is soloed, is soloed. */
+/** The sounding layers: while any layer is soloed the soloed ones, else the ones not
+    muted. Without usable layers, the document's pattern on channel 1, if it has one. */
 std::shared_ptr<const Arrangement> readArrangement (const juce::var& document, juce::uint64 serial)
 {
     auto arrangement = std::make_shared<Arrangement>();
     arrangement->serial = serial;
+
+    if (! isUsableDocument (document))
+        return arrangement;
+
     const auto records = readLayerRecords (document);
     const auto swing = Swing::readAmount (document);
 
     if (records.empty())
     {
-        arrangement->layers.push_back (readPattern (document["pattern"], 1, swing));
+        if (isPatternRecord (document["pattern"]))
+            arrangement->layers.push_back (readPattern (document["pattern"], 1, swing));
+
         return arrangement;
     }
 
-    const auto anySolo = std::any_of (records.begin(), records.end(), [] (const auto& r) { return (bool) r["solo"]; });
+    const auto anySolo = std::any_of (records.begin(), records.end(), [] (const auto& r) { return isOn (r["solo"]); });
 
     for (const auto& record : records)
-        if (! (bool) record["muted"] && (! anySolo || (bool) record["solo"]))
-            arrangement->layers.push_back (
-                readPattern (record["pattern"], juce::jlimit (1, 16, readInt (record["channel"])), swing));
+        if (anySolo ? isOn (record["solo"]) : ! isOn (record["muted"]))
+            arrangement->layers.push_back (readPattern (record["pattern"], channelOf (record), swing));
 
     return arrangement;
 }
@@ -126,11 +137,7 @@ void LumenoProcessor::setUiState (const juce::String& text)
     uiState = text;
 
     const auto document = juce::JSON::parse (text);
-    const auto* documentObject = document.getDynamicObject();
-    const auto midiOut = documentObject != nullptr && documentObject->hasProperty ("midiOut")
-                             ? (bool) documentObject->getProperty ("midiOut")
-                             : true;
-    midiOutEnabled.store (midiOut);
+    midiOutEnabled.store (readMidiOut (document));
 
     auto next = readArrangement (document, ++lastArrangementSerial);
 

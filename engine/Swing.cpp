@@ -1,5 +1,7 @@
 #include "Swing.h"
 
+#include "DocumentNumber.h"
+
 #include <cmath>
 
 namespace
@@ -15,12 +17,7 @@ bool startsOnAnOffSixteenth (double startBeat)
 
 double Swing::readAmount (const juce::var& document)
 {
-    const auto value = document["settings"]["swing"];
-
-    if (! (value.isDouble() || value.isInt() || value.isInt64()))
-        return 0.0;
-
-    const auto amount = (double) value;
+    const auto amount = documentNumber (document["settings"]["swing"]);
     return std::isfinite (amount) ? juce::jlimit (0.0, 1.0, amount) : 0.0;
 }
 

@@ -33,12 +33,12 @@ from take_checks import Note, Take, block_in_ticks, problems_in_take
 HERE = Path(__file__).resolve().parent
 SESSION_NAME = "lumeno"
 
-# Three bars, so that bar 3 lies inside the loop; one note off the grid, one pitch struck
-# twice back to back, one on an off-sixteenth that swing moves, and a last note that runs
-# past the loop's end and must be cut there.
+# Four bars; one note off the grid, one pitch struck twice back to back, one on an
+# off-sixteenth that swing moves, and a last note that runs past the loop's end and must
+# be cut there.
 PATTERN = {
     "name": "Ardour test",
-    "bars": 3,
+    "bars": 4,
     "notes": [
         {"p": 60, "s": 0, "d": 0.5, "v": 100},
         {"p": 62, "s": 1.5, "d": 0.25, "v": 90},
@@ -46,15 +46,15 @@ PATTERN = {
         {"p": 64, "s": 3, "d": 1, "v": 80},
         {"p": 63, "s": 5.25, "d": 0.5, "v": 75},
         {"p": 65, "s": 9, "d": 0.5, "v": 70},
-        {"p": 67, "s": 10.5, "d": 2, "v": 60},
+        {"p": 67, "s": 14.5, "d": 2, "v": 60},
     ],
 }
 
-# A second layer of one bar on channel 10, looping four times as often as the first:
-# a note on the beat, and two on off-sixteenths that swing moves, one shortened by it.
+# A second layer of two bars on channel 10, looping twice as often as the first: a note
+# on the beat, and two on off-sixteenths that swing moves, one shortened by it.
 DRUMS = {
     "name": "Ardour test drums",
-    "bars": 1,
+    "bars": 2,
     "notes": [
         {"p": 36, "s": 0, "d": 0.25, "v": 110},
         {"p": 38, "s": 1.25, "d": 0.25, "v": 100},
@@ -67,8 +67,9 @@ LAYERS = [(1, PATTERN), (10, DRUMS)]
 SWING = 0.6
 
 # (tempo, beat to start from, beat to stop after). Both stops fall while a note sounds
-# (64 at beats 15 to 16, 67 at beats 22.5 to 24) and more than a beat before the next.
-TAKES = [(120, 0, 15.5), (137, 8, 22.8)]
+# (64 at beats 19 to 20, 63 swung to beats 21.3 to 21.75) and more than a beat before
+# the next.
+TAKES = [(120, 0, 19.5), (137, 8, 21.6)]
 
 STEP_SECONDS = 120
 

@@ -11,19 +11,19 @@ namespace
 {
 // Two patterns that can be told apart from any one of their parts.
 const auto patternA =
-    ProcessorHarness::documentWith ({ { 60, 0, 0.25, 100 }, { 60, 1, 0.25, 100 }, { 60, 2, 0.25, 100 } }, 1);
+    ProcessorHarness::documentWith ({ { 60, 0, 0.25, 100 }, { 60, 1, 0.25, 100 }, { 60, 2, 0.25, 100 } }, 2);
 const auto patternB = ProcessorHarness::documentWith (
-    { { 72, 0.5, 0.25, 90 }, { 72, 1.5, 0.25, 90 }, { 72, 2.5, 0.25, 90 }, { 72, 3.5, 0.25, 90 } }, 2);
+    { { 72, 0.5, 0.25, 90 }, { 72, 1.5, 0.25, 90 }, { 72, 2.5, 0.25, 90 }, { 72, 3.5, 0.25, 90 } }, 4);
 
 bool isWholeA (const LumenoProcessor::Pattern& p)
 {
-    return p.notes.size() == 3 && juce::exactlyEqual (p.lengthInBeats, 4.0) && p.notes[2].pitch == 60 &&
+    return p.notes.size() == 3 && juce::exactlyEqual (p.lengthInBeats, 8.0) && p.notes[2].pitch == 60 &&
            p.startOrder.size() == 3;
 }
 
 bool isWholeB (const LumenoProcessor::Pattern& p)
 {
-    return p.notes.size() == 4 && juce::exactlyEqual (p.lengthInBeats, 8.0) && p.notes[3].pitch == 72 &&
+    return p.notes.size() == 4 && juce::exactlyEqual (p.lengthInBeats, 16.0) && p.notes[3].pitch == 72 &&
            p.endOrder.size() == 4;
 }
 
@@ -119,11 +119,11 @@ KnownDocument knownDocument (int pitch, bool midiOut, int noteCount)
 {
     juce::String notes;
     for (int i = 0; i < noteCount; ++i)
-        notes << (i == 0 ? "" : ",") << "{\"p\":" << pitch << ",\"s\":" << i * 0.25 << ",\"d\":0.125,\"v\":100}";
+        notes << (i == 0 ? "" : ",") << "{\"p\":" << pitch << ",\"s\":" << i * 64.0 / noteCount
+              << ",\"d\":0.125,\"v\":100}";
 
-    const auto bars = juce::jmax (1, noteCount / 16);
     return { pitch, midiOut,
-             "{\"v\":1,\"pattern\":{\"bars\":" + juce::String (bars) + ",\"notes\":[" + notes +
+             "{\"v\":1,\"pattern\":{\"bars\":16,\"notes\":[" + notes +
                  "]},\"midiOut\":" + (midiOut ? "true" : "false") + "}" };
 }
 

@@ -54,16 +54,17 @@ TEST (Playback, ANoteLongerThanTheLoopEndsAtTheLoopBoundary)
     EXPECT_EQ (h.runBlockAt (15.9925), (Messages { { 180, noteOff, 48, 0 } }));
 }
 
-TEST (Playback, AZeroLengthNoteSoundsUntilItsNextPass)
+TEST (Playback, AZeroLengthNotePlaysNothing)
 {
     ProcessorHarness h;
     h.processor.setUiState (ProcessorHarness::documentWith ({ { 60, 1, 0, 100 } }));
 
-    EXPECT_EQ (h.runBlockAt (1.0), (Messages { allNotesOffAtStart, { 0, noteOn, 60, 100 } }));
-    EXPECT_EQ (h.runBlockAt (17.0), (Messages { { 0, noteOff, 60, 0 }, { 0, noteOn, 60, 100 } }));
+    EXPECT_TRUE (h.processor.getPatternSnapshot()->notes.empty());
+    EXPECT_EQ (h.runBlockAt (1.0), Messages {});
+    EXPECT_EQ (h.runBlockAt (17.0), Messages {});
 }
 
-TEST (Playback, ClampsPitchAndVelocityWhenMakingMessages)
+TEST (Playback, DropsPitchesOutsideMidiAndKeepsVelocitiesInRange)
 {
     ProcessorHarness h;
     h.processor.setUiState (
@@ -72,11 +73,7 @@ TEST (Playback, ClampsPitchAndVelocityWhenMakingMessages)
     // Events equal in offset and kind may go out in any order.
     auto sent = h.runBlockAt (0.0);
     std::sort (sent.begin() + 1, sent.end(), [] (auto& a, auto& b) { return a.data1 < b.data1; });
-    EXPECT_EQ (sent, (Messages { allNotesOffAtStart,
-                                 { 0, noteOn, 0, 100 },
-                                 { 0, noteOn, 60, 1 },
-                                 { 0, noteOn, 61, 127 },
-                                 { 0, noteOn, 127, 100 } }));
+    EXPECT_EQ (sent, (Messages { allNotesOffAtStart, { 0, noteOn, 60, 1 }, { 0, noteOn, 61, 127 } }));
 }
 
 TEST (Playback, ACountInStartsNoNoteBeforeBeatZero)

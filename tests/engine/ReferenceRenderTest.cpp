@@ -1,7 +1,7 @@
 // The processor finds a block's events through per-pattern indices. This checks it
 // against the plain algorithm (every note of every pass of every layer examined,
-// events sorted) on random patterns and stacks, including notes no page would write,
-// at random tempos and blocks.
+// events sorted) on random patterns and stacks, including notes no page would write
+// (which intake cleans as the page does), at random tempos and blocks.
 #include "ProcessorHarness.h"
 
 #include <gtest/gtest.h>
@@ -118,7 +118,7 @@ juce::String randomPattern (std::mt19937& random)
 juce::String randomDocument (std::mt19937& random)
 {
     if (random() % 2 == 0)
-        return "{\"pattern\":" + randomPattern (random) + "}";
+        return "{\"v\":1,\"pattern\":" + randomPattern (random) + "}";
 
     std::uniform_int_distribution<int> layerCount (1, 6), channel (0, 17);
     juce::String layers;
@@ -127,7 +127,7 @@ juce::String randomDocument (std::mt19937& random)
                << ",\"channel\":" << channel (random) << ",\"muted\":" << (random() % 4 == 0 ? "true" : "false")
                << ",\"solo\":" << (random() % 5 == 0 ? "true" : "false") << "}";
 
-    return "{\"pattern\":{\"bars\":4,\"notes\":[]},\"stack\":{\"layers\":[" + layers + "]}}";
+    return "{\"v\":1,\"pattern\":{\"bars\":4,\"notes\":[]},\"stack\":{\"layers\":[" + layers + "]}}";
 }
 
 /** The All Notes Off messages that start rendering, one per channel in use. */

@@ -14,7 +14,7 @@ using Messages = std::vector<SentMessage>;
 struct Layer
 {
     juce::String notes; // the pattern's notes as JSON list members
-    int bars = 1;
+    int bars = 2;
     juce::String channel = "1";
     bool muted = false;
     bool solo = false;
@@ -28,7 +28,7 @@ juce::String stackDocument (const std::vector<Layer>& layers)
              << "]},\"channel\":" << layer.channel << ",\"muted\":" << (layer.muted ? "true" : "false")
              << ",\"solo\":" << (layer.solo ? "true" : "false") << "}";
 
-    return R"({"v":1,"pattern":{"bars":1,"notes":[{"p":40,"s":0,"d":1,"v":1}]},"stack":{"progression":[0,5,3,4],"layers":[)" +
+    return R"({"v":1,"pattern":{"bars":2,"notes":[{"p":40,"s":0,"d":1,"v":1}]},"stack":{"progression":[0,5,3,4],"layers":[)" +
            list + R"(],"selected":0},"midiOut":true})";
 }
 
@@ -53,20 +53,20 @@ std::set<int> noteOnChannels (ProcessorHarness& h, double beats)
 TEST (StackPlayback, EachLayerLoopsItsOwnLengthOnItsOwnChannel)
 {
     ProcessorHarness h;
-    h.processor.setUiState (stackDocument ({ { note (60, 0.0), 1, "1" }, { note (36, 4.0), 2, "3" } }));
+    h.processor.setUiState (stackDocument ({ { note (60, 0.0), 2, "1" }, { note (36, 4.0), 4, "3" } }));
 
-    // 120 BPM: one beat is 24000 samples. Layer one strikes every 4 beats, layer two
-    // at beat 4 of every 8.
+    // 120 BPM: one beat is 24000 samples. Layer one strikes every 8 beats, layer two
+    // at beat 4 of every 16.
     std::vector<std::pair<juce::int64, int>> strikes; // absolute sample, status
     const auto blockBeats = h.blockSize / 24000.0;
-    for (int block = 0; block * blockBeats < 16.0; ++block)
+    for (int block = 0; block * blockBeats < 32.0; ++block)
         for (const auto& m : h.runBlockAt (block * blockBeats))
             if ((m.status & 0xf0) == noteOn)
                 strikes.push_back ({ (juce::int64) block * h.blockSize + m.offset, m.status });
 
     const std::vector<std::pair<juce::int64, int>> expected {
-        { 0, noteOn | 0 },      { 96000, noteOn | 0 },  { 96000, noteOn | 2 },
-        { 192000, noteOn | 0 }, { 288000, noteOn | 0 }, { 288000, noteOn | 2 },
+        { 0, noteOn | 0 },      { 96000, noteOn | 2 },  { 192000, noteOn | 0 },
+        { 384000, noteOn | 0 }, { 480000, noteOn | 2 }, { 576000, noteOn | 0 },
     };
     EXPECT_EQ (strikes, expected);
 }
@@ -88,7 +88,7 @@ TEST (StackPlayback, MuteAndSoloChooseTheSoundingLayers)
         { "solo beats mute of others",
           { { a, 1, "1", true }, { b, 1, "2", false, true }, { c, 1, "3", false, true } },
           { 2, 3 } },
-        { "muted and soloed stays silent", { { a, 1, "1" }, { b, 1, "2", true, true } }, {} },
+        { "muted and soloed sounds", { { a, 1, "1" }, { b, 1, "2", true, true } }, { 2 } },
         { "all muted", { { a, 1, "1", true }, { b, 1, "2", true } }, {} },
     };
 
@@ -101,10 +101,10 @@ TEST (StackPlayback, MuteAndSoloChooseTheSoundingLayers)
     }
 }
 
-TEST (StackPlayback, ChannelsAreReadAndClampedToOneToSixteen)
+TEST (StackPlayback, ChannelsOtherThanAWholeNumberOneToSixteenPlayOnOne)
 {
     const std::vector<std::pair<juce::String, int>> channelFor {
-        { "10", 10 }, { "16", 16 }, { "0", 1 }, { "17", 16 }, { "-3", 1 }, { "\"5\"", 5 }, { "null", 1 }, { "2.7", 2 },
+        { "10", 10 }, { "16", 16 }, { "0", 1 }, { "17", 1 }, { "-3", 1 }, { "\"5\"", 1 }, { "null", 1 }, { "2.7", 1 },
     };
 
     for (const auto& [channel, expected] : channelFor)
@@ -118,12 +118,13 @@ TEST (StackPlayback, ChannelsAreReadAndClampedToOneToSixteen)
 
 TEST (StackPlayback, WithoutUsableLayersTheDocumentsPatternPlaysOnChannelOne)
 {
-    for (const auto* stack : { R"("stack":null)", R"("stack":{"layers":[]})", R"("stack":{"layers":[1,"x",null]})",
-                               R"("stack":{"layers":{}})" })
+    for (const auto* stack :
+         { R"("stack":null)", R"("stack":{"layers":[]})", R"("stack":{"layers":[1,"x",null]})",
+           R"("stack":{"layers":{}})", R"("stack":{"layers":[{"pattern":{"bars":4},"solo":true}]})" })
     {
         SCOPED_TRACE (stack);
         ProcessorHarness h;
-        h.processor.setUiState (R"({"pattern":{"bars":1,"notes":[{"p":60,"s":0,"d":1,"v":100}]},)" +
+        h.processor.setUiState (R"({"v":1,"pattern":{"bars":2,"notes":[{"p":60,"s":0,"d":1,"v":100}]},)" +
                                 juce::String (stack) + "}");
         EXPECT_EQ (h.runBlockAt (0.0), (Messages { { 0, controlChange, 123, 0 }, { 0, noteOn, 60, 100 } }));
     }
@@ -178,7 +179,7 @@ TEST (StackPlayback, MutingTheLastSoundingLayerEndsItsNotes)
     EXPECT_EQ (h.runBlockAt (0.5), Messages {});
 }
 
-TEST (StackPlayback, LayersBeyondSixteenAreIgnored)
+TEST (StackPlayback, LayersBeyondSixAreIgnored)
 {
     std::vector<Layer> layers;
     for (int i = 0; i < 20; ++i)

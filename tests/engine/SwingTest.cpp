@@ -60,9 +60,9 @@ TEST (Swing, TheProcessorPlaysTheSwungNotesOfEveryLayer)
 {
     ProcessorHarness h;
     h.processor.setUiState (
-        R"({"settings":{"swing":1},"pattern":{"bars":1,"notes":[{"p":60,"s":0.25,"d":0.25,"v":100}]},)"
-        R"("stack":{"layers":[{"pattern":{"bars":1,"notes":[{"p":60,"s":0.25,"d":0.25,"v":100}]},"channel":1},)"
-        R"({"pattern":{"bars":1,"notes":[{"p":36,"s":0.75,"d":0.25,"v":100},{"p":38,"s":1,"d":0.25,"v":100}]},"channel":10}]}})");
+        R"({"v":1,"settings":{"swing":1},"pattern":{"bars":2,"notes":[{"p":60,"s":0.25,"d":0.25,"v":100}]},)"
+        R"("stack":{"layers":[{"pattern":{"bars":2,"notes":[{"p":60,"s":0.25,"d":0.25,"v":100}]},"channel":1},)"
+        R"({"pattern":{"bars":2,"notes":[{"p":36,"s":0.75,"d":0.25,"v":100},{"p":38,"s":1,"d":0.25,"v":100}]},"channel":10}]}})");
 
     // At 120 BPM a beat is 24000 samples; 1/12 beat is 2000 samples.
     std::vector<std::pair<juce::int64, SentMessage>> sent;

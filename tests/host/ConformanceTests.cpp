@@ -25,7 +25,7 @@ namespace
 // An integral tempo: JUCE's LV2 host passes the tempo as a float.
 constexpr double tempo = 140.0;
 
-// One bar, four beats. At 140 BPM a beat is 18900 samples at 44.1 kHz and 37800 at
+// Two bars, eight beats, the shortest loop the page makes. At 140 BPM a beat is 18900 samples at 44.1 kHz and 37800 at
 // 88.2 kHz, so the decimal beats below start exactly on a sample there (the case where
 // a block boundary and floor() meet), and fall between samples at 48, 96 and 192 kHz.
 // Every note has a pitch of its own, so each pass yields exactly one note-on and one
@@ -35,10 +35,11 @@ const std::vector<DocumentNote> timingPattern {
     { 62, 0.25, 0.25, 90 },           // ends with the first one
     { 64, 1.0 / 3.0, 1.0 / 3.0, 80 }, // triplets: no binary fraction holds these beats
     { 65, 1.7, 0.13, 70 },            //
-    { 67, 2.5, 1.5, 110 },            // ends on the loop boundary
-    { 69, 3.999, 0.5, 127 },          // cut at the loop boundary
+    { 67, 6.5, 1.5, 110 },            // ends on the loop boundary
+    { 69, 7.999, 0.5, 127 },          // cut at the loop boundary
 };
-constexpr double timingLoopBeats = 4.0;
+constexpr int timingBars = 2;
+constexpr double timingLoopBeats = timingBars * 4.0;
 
 // A second pattern on other pitches, for telling two documents apart by what plays.
 const std::vector<DocumentNote> otherPattern {
@@ -92,7 +93,7 @@ std::unique_ptr<juce::AudioPluginInstance> loadWithTimingPattern (Format format)
 {
     auto plugin = loadPlugin (format);
     if (plugin != nullptr)
-        restoreDocument (*plugin, format, uiDocumentFor (timingPattern, 1));
+        restoreDocument (*plugin, format, uiDocumentFor (timingPattern, timingBars));
 
     return plugin;
 }
@@ -202,7 +203,8 @@ TEST_P (Conformance, SavesAndRestoresStateWhileAudioRuns)
     auto plugin = loadWithTimingPattern (format);
     ASSERT_NE (plugin, nullptr);
 
-    const juce::String documents[] { uiDocumentFor (timingPattern, 1), uiDocumentFor (otherPattern, 1) };
+    const juce::String documents[] { uiDocumentFor (timingPattern, timingBars),
+                                     uiDocumentFor (otherPattern, timingBars) };
     BlockPlayer player (*plugin, 48000.0, 64);
     player.transport.bpm = tempo;
 
@@ -302,7 +304,7 @@ TEST_P (Conformance, StateRoundTripsThroughAFreshInstance)
     ASSERT_NE (restored, nullptr);
     restored->setStateInformation (saved.getData(), (int) saved.getSize());
 
-    EXPECT_TRUE (hostStateContains (*restored, format, stateBlockHolding (uiDocumentFor (timingPattern, 1))));
+    EXPECT_TRUE (hostStateContains (*restored, format, stateBlockHolding (uiDocumentFor (timingPattern, timingBars))));
 
     // What plays is the restored pattern, not only the restored text.
     BlockPlayer player (*restored, 48000.0, 512);

@@ -213,7 +213,7 @@ TEST_P (Editor, OpensAndClosesAgainAndAgain)
     EXPECT_EQ (waitForChildProcessesToEnd (childrenBefore + keptHelpers), childrenBefore + keptHelpers);
 
     // The processor behind the editors still takes and keeps its state.
-    const auto document = uiDocumentFor ({ { 60, 0.0, 1.0, 100 } }, 1);
+    const auto document = uiDocumentFor ({ { 60, 0.0, 1.0, 100 } }, 2);
     restoreDocument (*plugin, format, document);
     EXPECT_TRUE (hostStateContains (*plugin, format, stateBlockHolding (document)));
 

@@ -94,18 +94,18 @@ const StackCase stackCases[] {
       R"({"v":1,"settings":{"swing":0},"pattern":{"name":"A","bars":2,"notes":[{"p":60,"s":0,"d":0.5,"v":100}]},)"
       R"("stack":{"progression":[0,5,3,4],"layers":[)"
       R"({"pattern":{"name":"A","bars":2,"notes":[{"p":60,"s":0,"d":0.5,"v":100},{"p":67,"s":6.5,"d":1,"v":90}]},"channel":1,"muted":false,"solo":false},)"
-      R"({"pattern":{"name":"B","bars":1,"notes":[{"p":36,"s":0.25,"d":0.25,"v":110},{"p":38,"s":3,"d":1,"v":80}]},"channel":10,"muted":false,"solo":false}],)"
+      R"({"pattern":{"name":"B","bars":2,"notes":[{"p":36,"s":0.25,"d":0.25,"v":110},{"p":38,"s":3,"d":1,"v":80}]},"channel":10,"muted":false,"solo":false}],)"
       R"("selected":0},"midiOut":true})",
       0.0,
       { { 1, 8.0, { { 60, 0.0, 0.5, 100 }, { 67, 6.5, 1.0, 90 } } },
-        { 10, 4.0, { { 36, 0.25, 0.25, 110 }, { 38, 3.0, 1.0, 80 } } } } },
+        { 10, 8.0, { { 36, 0.25, 0.25, 110 }, { 38, 3.0, 1.0, 80 } } } } },
     { "SwungPattern",
-      R"({"v":1,"settings":{"swing":0.6},"pattern":{"name":"S","bars":1,"notes":[)"
+      R"({"v":1,"settings":{"swing":0.6},"pattern":{"name":"S","bars":2,"notes":[)"
       R"({"p":60,"s":0,"d":0.25,"v":100},{"p":62,"s":0.25,"d":0.25,"v":90},{"p":64,"s":1.75,"d":0.5,"v":80},)"
       R"({"p":65,"s":2.25,"d":0.02,"v":70},{"p":67,"s":3.5,"d":0.25,"v":60}]},"midiOut":true})",
       0.6,
       { { 1,
-          4.0,
+          8.0,
           { { 60, 0.0, 0.25, 100 },
             { 62, 0.25, 0.25, 90 },
             { 64, 1.75, 0.5, 80 },
@@ -115,10 +115,10 @@ const StackCase stackCases[] {
       R"({"v":1,"settings":{"swing":0.6},"pattern":{"name":"A","bars":2,"notes":[{"p":60,"s":0,"d":0.5,"v":100}]},)"
       R"("stack":{"progression":[0,5,3,4],"layers":[)"
       R"({"pattern":{"name":"A","bars":2,"notes":[{"p":60,"s":0,"d":0.5,"v":100}]},"channel":1,"muted":false,"solo":false},)"
-      R"({"pattern":{"name":"B","bars":1,"notes":[{"p":36,"s":0.25,"d":0.25,"v":110}]},"channel":10,"muted":false,"solo":false}],)"
+      R"({"pattern":{"name":"B","bars":2,"notes":[{"p":36,"s":0.25,"d":0.25,"v":110}]},"channel":10,"muted":false,"solo":false}],)"
       R"("selected":0},"midiOut":true})",
       0.6,
-      { { 1, 8.0, { { 60, 0.0, 0.5, 100 } } }, { 10, 4.0, { { 36, 0.25, 0.25, 110 } } } } },
+      { { 1, 8.0, { { 60, 0.0, 0.5, 100 } } }, { 10, 8.0, { { 36, 0.25, 0.25, 110 } } } } },
 };
 
 using StackCaseParam = std::tuple<Format, size_t>; // format, index into stackCases

@@ -12,10 +12,10 @@ import { api, type AiResult, type Api } from "../bridge/api";
 import {
   defaultSettings,
   serializeUiState,
-  type PatternRecord,
   type Settings,
   type UiDocument,
 } from "../state/document";
+import type { PatternRecord } from "../state/pattern";
 import "../test/jsdomSetup";
 import { mulberry32 } from "../test/random";
 import { App, type PreviewControls } from "../ui/App";

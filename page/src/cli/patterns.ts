@@ -2,7 +2,8 @@ import { writeMidiFile } from "../midi/writeMidiFile";
 import type { Random } from "../music/random";
 import { newSeed } from "../music/seed";
 import { swingNotes } from "../music/swing";
-import { defaultSettings, type PatternRecord } from "../state/document";
+import { defaultSettings } from "../state/document";
+import type { PatternRecord } from "../state/pattern";
 import {
   builtinPattern,
   finishPattern,

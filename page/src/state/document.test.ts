@@ -10,9 +10,9 @@ import {
   normalizePreview,
   parseUiState,
   serializeUiState,
-  type PatternRecord,
   type UiDocument,
 } from "./document";
+import type { PatternRecord } from "./pattern";
 import { emptyStack, stackOf } from "./stack";
 
 const doc = (settings: unknown, rest: object = {}) =>

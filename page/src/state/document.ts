@@ -1,11 +1,12 @@
 import { cleanNotes } from "../music/cleanNotes";
-import { noteNames, wrap, type Note } from "../music/notes";
+import { noteNames, wrap } from "../music/notes";
 import { isBarChoice, isPartId, type PartId } from "../music/parts";
 import { isScaleId, type ScaleId } from "../music/scales";
 import { isSeed } from "../music/seed";
 import { isSoundId, type SoundId } from "../music/sounds";
 import { isKeepMode, type KeepMode } from "../music/variation";
 import type { Progression } from "../music/progressions";
+import type { PatternRecord } from "./pattern";
 import {
   channelCount,
   maxLayers,
@@ -54,22 +55,6 @@ export interface Settings {
   swing: number;
   /** Whether the drum part plays its kick lane; false is "Drums without kick". */
   drumKick: boolean;
-}
-
-/**
- * A pattern as shown and stored: its notes have passed cleanNotes when made. A built-in
- * pattern carries the seed it was drawn from, an AI pattern `ai: true` instead; patterns
- * stored before seeds existed carry neither.
- */
-export interface PatternRecord {
-  name: string;
-  bars: number;
-  root: number;
-  scale: ScaleId;
-  part: PartId;
-  seed?: number;
-  ai?: true;
-  notes: Note[];
 }
 
 /**

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import type { PatternRecord } from "./document";
+import type { PatternRecord } from "./pattern";
 import {
   addLayer,
   emptyStack,

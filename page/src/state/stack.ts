@@ -2,7 +2,7 @@ import { fitProgression } from "../music/chords";
 import type { Note } from "../music/notes";
 import { minorProgressions, type Progression } from "../music/progressions";
 import { swingNotes } from "../music/swing";
-import type { PatternRecord } from "./document";
+import type { PatternRecord } from "./pattern";
 
 // The stack: parts made to play together over one progression, each on its own MIDI
 // channel. Every function returns a new stack and leaves the one it was given alone,

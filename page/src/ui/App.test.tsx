@@ -9,11 +9,8 @@ import {
 import { parseMidi } from "midi-file";
 import { describe, expect, it, vi } from "vitest";
 import type { HostInfo } from "../bridge/api";
-import {
-  defaultSettings,
-  serializeUiState,
-  type PatternRecord,
-} from "../state/document";
+import { defaultSettings, serializeUiState } from "../state/document";
+import type { PatternRecord } from "../state/pattern";
 import { writeMidiFile } from "../midi/writeMidiFile";
 import { deriveSeed } from "../music/seed";
 import { swingNotes } from "../music/swing";

@@ -1,11 +1,8 @@
 import { describe, expect, it } from "vitest";
 import type { Note } from "../music/notes";
 import type { Progression } from "../music/progressions";
-import {
-  defaultSettings,
-  type PatternRecord,
-  type Settings,
-} from "../state/document";
+import { defaultSettings, type Settings } from "../state/document";
+import type { PatternRecord } from "../state/pattern";
 import { addLayer, stackOf } from "../state/stack";
 import { redrawnStack } from "./stackWorkflow";
 import {

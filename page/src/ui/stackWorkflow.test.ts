@@ -4,7 +4,8 @@ import { generators } from "../music/generators";
 import type { PartId } from "../music/parts";
 import { minorProgressions, type Progression } from "../music/progressions";
 import { deriveSeed } from "../music/seed";
-import { defaultSettings, type PatternRecord } from "../state/document";
+import { defaultSettings } from "../state/document";
+import type { PatternRecord } from "../state/pattern";
 import {
   addLayer,
   emptyStack,

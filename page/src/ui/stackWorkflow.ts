@@ -10,7 +10,8 @@ import { pick, type Random } from "../music/random";
 import type { ScaleId } from "../music/scales";
 import { deriveSeed, mulberry32 } from "../music/seed";
 import { writeMidiFile, writeMultiTrackMidiFile } from "../midi/writeMidiFile";
-import type { ExportScope, PatternRecord, Settings } from "../state/document";
+import type { ExportScope, Settings } from "../state/document";
+import type { PatternRecord } from "../state/pattern";
 import {
   loopNotes,
   selectedPattern,

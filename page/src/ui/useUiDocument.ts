@@ -3,10 +3,10 @@ import { api, type Api } from "../bridge/api";
 import {
   parseUiState,
   serializeUiState,
-  type PatternRecord,
   type Settings,
   type UiDocument,
 } from "../state/document";
+import type { PatternRecord } from "../state/pattern";
 import type { StackRecord } from "../state/stack";
 
 /** How long the page waits after the last change before it saves the document. */

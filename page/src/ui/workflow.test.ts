@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
 import type { Note } from "../music/notes";
-import { defaultSettings, type PatternRecord } from "../state/document";
+import { defaultSettings } from "../state/document";
+import type { PatternRecord } from "../state/pattern";
 import { deriveSeed } from "../music/seed";
 import { constant, mulberry32 } from "../test/random";
 import {

@@ -24,7 +24,8 @@ import {
   mutate,
   type KeepMode,
 } from "../music/variation";
-import type { EngineId, PatternRecord, Settings } from "../state/document";
+import type { EngineId, Settings } from "../state/document";
+import type { PatternRecord } from "../state/pattern";
 
 // The main screen's decisions, kept free of React so that tests can call them
 // directly and the component only wires state to them.

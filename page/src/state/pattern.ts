@@ -1,0 +1,19 @@
+import type { Note } from "../music/notes";
+import type { PartId } from "../music/parts";
+import type { ScaleId } from "../music/scales";
+
+/**
+ * A pattern as shown and stored: its notes have passed cleanNotes when made. A built-in
+ * pattern carries the seed it was drawn from, an AI pattern `ai: true` instead; patterns
+ * stored before seeds existed carry neither.
+ */
+export interface PatternRecord {
+  name: string;
+  bars: number;
+  root: number;
+  scale: ScaleId;
+  part: PartId;
+  seed?: number;
+  ai?: true;
+  notes: Note[];
+}
