@@ -266,7 +266,15 @@ TEST (EditorOpenedAgainAndAgain, LeavesNoThreadsOrProcessesBehind)
         EXPECT_TRUE (page.waitForPage()) << "round " << round << ": " << page.describe();
         EXPECT_TRUE (page.invoke ("getUiState").toString().contains ("\"round " + juce::String (round) + "\""))
             << "round " << round;
-        onMessageThread ([&window] { window.reset(); });
+
+        // Each round releases the page the processor keeps, so that every round starts
+        // and ends a web view of its own and anything one leaves behind adds up.
+        onMessageThread (
+            [&window, &processor]
+            {
+                window.reset();
+                processor.getPageKeeper().keep (nullptr);
+            });
     };
 
     // The first editor starts what lives as long as the application (the message
@@ -357,8 +365,16 @@ TEST (KeptPage, IsReleasedWhenTheGracePeriodEndsUnlessTakenBefore)
     EXPECT_TRUE (PageDriver::poll (5s, [&] { return ! released->load(); }));
     EXPECT_FALSE (onMessageThread ([&] { return keeper->isKeeping(); }));
 
-    const auto taken = keepNewPage();
-    auto page = onMessageThread ([&] { return keeper->take(); });
+    // Kept and taken in one message-thread call, so that a slow round trip on a loaded
+    // machine cannot let the 200 ms pass in between.
+    auto [page, taken] = onMessageThread (
+        [&]
+        {
+            auto kept = std::make_unique<PageSession> (processor);
+            auto alive = kept->getAliveFlag();
+            keeper->keep (std::move (kept));
+            return std::pair { keeper->take(), alive };
+        });
     std::this_thread::sleep_for (600ms);
     EXPECT_TRUE (taken->load());
 
@@ -412,4 +428,56 @@ TEST (EditorWhoseHelperDied, ClosesWithoutEndingTheHost)
         });
     EXPECT_TRUE (PageDriver::poll (5s, [] { return countChildProcesses() == 0; }));
 }
+} // namespace
+
+namespace
+{
+enum class HelperEnds
+{
+    whileTheEditorIsOpen,
+    whileThePageIsKept
+};
+
+class PageWhoseHelperEnded : public testing::TestWithParam<HelperEnds>
+{
+};
+
+// A page whose WebKit helper crashed can show nothing any more. Reused by the next
+// editor, it left a blank window on every reopen for as long as it was kept.
+TEST_P (PageWhoseHelperEnded, IsStartedAfreshByTheNextEditor)
+{
+    LumenoProcessor processor;
+    const auto open = [&processor]
+    { return onMessageThread ([&] { return std::make_unique<EditorWindow> (processor); }); };
+
+    auto window = open();
+    PageDriver first (window->getEditor());
+    ASSERT_TRUE (first.waitForPage()) << first.describe();
+
+    if (GetParam() == HelperEnds::whileThePageIsKept)
+        onMessageThread ([&window] { window.reset(); });
+
+    for (const auto pid : childProcesses())
+        kill (pid, SIGKILL);
+
+    // The view finds out from its helper's pipe, at once; a user takes longer than this
+    // to open the editor again.
+    ASSERT_TRUE (PageDriver::poll (5s, [] { return countChildProcesses() == 0; }));
+    std::this_thread::sleep_for (500ms);
+    onMessageThread ([&window] { window.reset(); });
+
+    window = open();
+    PageDriver reopened (window->getEditor());
+    EXPECT_TRUE (reopened.waitForPage()) << reopened.describe();
+    onMessageThread ([&window] { window.reset(); });
+}
+
+INSTANTIATE_TEST_SUITE_P (Cases, PageWhoseHelperEnded,
+                          testing::Values (HelperEnds::whileTheEditorIsOpen, HelperEnds::whileThePageIsKept),
+                          [] (const testing::TestParamInfo<HelperEnds>& testCase)
+                          {
+                              return testCase.param == HelperEnds::whileTheEditorIsOpen
+                                         ? std::string ("WhileTheEditorIsOpen")
+                                         : std::string ("WhileThePageIsKept");
+                          });
 } // namespace
