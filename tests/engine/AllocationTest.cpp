@@ -45,7 +45,10 @@ void operator delete (void* p) noexcept
 }
 
 // Clang before 19 leaves sized deallocation off, so <new> does not declare this one.
+#if ! defined(__cpp_sized_deallocation)
 void operator delete (void* p, std::size_t) noexcept;
+void operator delete[] (void* p, std::size_t) noexcept;
+#endif
 
 void operator delete (void* p, std::size_t) noexcept
 {
@@ -72,8 +75,6 @@ void* operator new (std::size_t size, const std::nothrow_t&) noexcept
 void* operator new[] (std::size_t size) { return operator new (size); }
 
 void operator delete[] (void* p) noexcept { operator delete (p); }
-
-void operator delete[] (void* p, std::size_t) noexcept;
 
 void operator delete[] (void* p, std::size_t) noexcept { operator delete (p); }
 
