@@ -1,6 +1,5 @@
 #include "AiRequestJob.h"
 
-#include "AiRequestRegistry.h"
 #include "AiRequestRules.h"
 #include "AiTransfer.h"
 
@@ -41,8 +40,6 @@ AiRequestJob AiRequestJob::fromArguments (const juce::Array<juce::var>& args, Co
     return AiRequestJob (text (0), text (1), text (2), std::move (completionToUse), std::move (aliveFlagToUse),
                          std::move (keySourceToUse));
 }
-
-void AiRequestJob::launch (AiRequestJob job) { AiRequestRegistry::instance().launch (std::move (job)); }
 
 juce::var AiRequestJob::perform (AiTransfer* transfer) const
 {

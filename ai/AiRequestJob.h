@@ -35,11 +35,6 @@ public:
     static AiRequestJob fromArguments (const juce::Array<juce::var>& args, Completion completion,
                                        std::shared_ptr<std::atomic<bool>> aliveFlag, KeySource keySource);
 
-    /** Runs the job on a new thread of the process-wide AiRequestRegistry and returns
-        at once. Any thread; in the plug-in, the message thread. If no thread can be
-        started, the call is never answered and the page's call stays pending. */
-    static void launch (AiRequestJob job);
-
     /** Checks the request, reads the key, sends the request and waits for the whole
         reply: up to the three-minute connection time-out, or until `transfer` (when
         given) is cancelled, which gives the unreachable-service result. Returns the

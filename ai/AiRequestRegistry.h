@@ -23,7 +23,9 @@ public:
         outlive it. */
     static AiRequestRegistry& instance();
 
-    /** Runs `job` on a new thread and returns at once. */
+    /** Runs `job` on a new thread and returns at once; in the plug-in, called on the
+        message thread. If no thread can be started, the call is never answered and
+        the page's call stays pending. */
     void launch (AiRequestJob job);
 
     /** Cancels every running request's transfer and waits until their threads have
