@@ -52,7 +52,14 @@ juce::var AiRequestJob::perform (AiTransfer* transfer) const
     if (provider == nullptr)
         return makeResult (0, {}, notAllowedMessage);
 
-    const auto key = keySource != nullptr ? keySource (providerId) : juce::String();
+    const auto key = keySource != nullptr
+                         ? keySource (providerId, transfer != nullptr ? &transfer->keyLookup() : nullptr)
+                         : juce::String();
+
+    // A lookup stopped by the cancel finds no key, but the request was cancelled, not
+    // refused for want of a key.
+    if (transfer != nullptr && transfer->isCancelled())
+        return makeResult (0, {}, unreachableMessage);
 
     if (key.isEmpty())
         return makeResult (0, {}, missingKeyMessage);
