@@ -317,7 +317,9 @@ TEST_F (AiRequestDeliveryTest, TheLastInstanceGoingCancelsRunningRequestsAndWait
             ASSERT_TRUE (waitUntil ([&] { return delivery->calls > 0; }, 5000));
         });
 
-    // Cancelling is noticed within about a second, far from the service's minute.
-    EXPECT_LT (destroyMs, 5000.0);
+    // Cancelling is noticed within about a second, far from the service's minute. The
+    // wait for the request threads gives up at 5 s: a bound near that could pass with a
+    // wait that barely made it, so this one is half of it.
+    EXPECT_LT (destroyMs, 2500.0);
     EXPECT_EQ (delivery->result()["error"].toString(), AiRequestRules::unreachableMessage);
 }
