@@ -1,5 +1,7 @@
 #include "AiRequest.h"
 
+#include "AiRequestRegistry.h"
+
 #include "../keys/KeyStore.h"
 
 // The only place the proxy meets the real key store; everything behind it takes the
@@ -7,6 +9,6 @@
 void startAiRequest (const juce::Array<juce::var>& args, juce::WebBrowserComponent::NativeFunctionCompletion completion,
                      std::shared_ptr<std::atomic<bool>> aliveFlag)
 {
-    AiRequestJob::launch (
+    AiRequestRegistry::instance().launch (
         AiRequestJob::fromArguments (args, std::move (completion), std::move (aliveFlag), KeyStore::load));
 }

@@ -1,6 +1,5 @@
 #include "AiRequestJob.h"
 
-#include "AiRequestRegistry.h"
 #include "AiRequestRules.h"
 #include "AiTransfer.h"
 
@@ -42,8 +41,6 @@ AiRequestJob AiRequestJob::fromArguments (const juce::Array<juce::var>& args, Co
                          std::move (keySourceToUse));
 }
 
-void AiRequestJob::launch (AiRequestJob job) { AiRequestRegistry::instance().launch (std::move (job)); }
-
 juce::var AiRequestJob::perform (AiTransfer* transfer) const
 {
     using namespace AiRequestRules;
@@ -55,7 +52,14 @@ juce::var AiRequestJob::perform (AiTransfer* transfer) const
     if (provider == nullptr)
         return makeResult (0, {}, notAllowedMessage);
 
-    const auto key = keySource != nullptr ? keySource (providerId) : juce::String();
+    const auto key = keySource != nullptr
+                         ? keySource (providerId, transfer != nullptr ? &transfer->keyLookup() : nullptr)
+                         : juce::String();
+
+    // A lookup stopped by the cancel finds no key, but the request was cancelled, not
+    // refused for want of a key.
+    if (transfer != nullptr && transfer->isCancelled())
+        return makeResult (0, {}, unreachableMessage);
 
     if (key.isEmpty())
         return makeResult (0, {}, missingKeyMessage);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <JuceHeader.h>
+#include "../keys/KeyStore.h"
 
 #include <atomic>
 #include <functional>
@@ -19,9 +19,11 @@ class AiTransfer;
 class AiRequestJob
 {
 public:
-    /** Reads the stored key for a provider id; "" when there is none. Called once per
-        request, on the request's own thread. */
-    using KeySource = std::function<juce::String (const juce::String& providerId)>;
+    /** Reads the stored key for a provider id; "" when there is none, or when the
+        cancellation (null when the request cannot be cancelled) stops it. Called once
+        per request, on the request's own thread. */
+    using KeySource =
+        std::function<juce::String (const juce::String& providerId, KeyStore::Cancellation* cancellation)>;
 
     using Completion = juce::WebBrowserComponent::NativeFunctionCompletion;
 
@@ -35,16 +37,11 @@ public:
     static AiRequestJob fromArguments (const juce::Array<juce::var>& args, Completion completion,
                                        std::shared_ptr<std::atomic<bool>> aliveFlag, KeySource keySource);
 
-    /** Runs the job on a new thread of the process-wide AiRequestRegistry and returns
-        at once. Any thread; in the plug-in, the message thread. If no thread can be
-        started, the call is never answered and the page's call stays pending. */
-    static void launch (AiRequestJob job);
-
     /** Checks the request, reads the key, sends the request and waits for the whole
         reply: up to the three-minute connection time-out, or until `transfer` (when
-        given) is cancelled, which gives the unreachable-service result. Returns the
-        result record. Any thread but the message thread, which must never wait for
-        the network. */
+        given) is cancelled, which stops the key lookup or the transfer and gives the
+        unreachable-service result. Returns the result record. Any thread but the
+        message thread, which must never wait for the key store or the network. */
     juce::var perform (AiTransfer* transfer = nullptr) const;
 
     /** Posts `result` to the message thread, where it reaches the completion only if

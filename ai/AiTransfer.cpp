@@ -19,6 +19,9 @@ void AiTransfer::detach()
 
 void AiTransfer::cancel()
 {
+    // Thread-safe of its own; a lookup waiting for the key store returns at once.
+    keyLookupCancellation.cancel();
+
     const juce::ScopedLock scope (lock);
     cancelled = true;
 
@@ -26,4 +29,10 @@ void AiTransfer::cancel()
     // about a second and returns from connect or read with an error.
     if (stream != nullptr)
         stream->cancel();
+}
+
+bool AiTransfer::isCancelled() const
+{
+    const juce::ScopedLock scope (lock);
+    return cancelled;
 }

@@ -10,6 +10,8 @@
 #include "FakeAiServer.h"
 #include "TestKeys.h"
 
+#include "ai/AiRequestRegistry.h"
+
 #include <algorithm>
 #include <iostream>
 #include <vector>
@@ -54,7 +56,7 @@ double proxyRequestMs (const TestKeys& keys, const std::shared_ptr<std::atomic<b
     std::atomic<int> status { -1 };
 
     const auto started = nowMs();
-    AiRequestJob::launch (AiRequestJob::fromArguments (
+    AiRequestRegistry::instance().launch (AiRequestJob::fromArguments (
         { "anthropic", "/v1/messages", body },
         [&] (juce::var result)
         {

@@ -50,17 +50,27 @@ bool hasSessionBus()
 
 using StartCall = std::function<void (GCancellable*, GAsyncReadyCallback, gpointer)>;
 
+void cancelCall (GCancellable*, gpointer call) { g_cancellable_cancel (static_cast<GCancellable*> (call)); }
+
 /*  Runs one asynchronous libsecret call to its end and returns its result (owned by
     the caller). Like libsecret's own blocking calls it iterates a main context of this
     thread's own, so it needs no GLib loop in the host and may run on several threads
-    at once; unlike them it cancels the call after callTimeoutSeconds. */
-GAsyncResult* runToEnd (const StartCall& start)
+    at once; unlike them it cancels the call after callTimeoutSeconds, or as soon as
+    `stop` (when given) is cancelled, from any thread, before or during the call. */
+GAsyncResult* runToEnd (const StartCall& start, GCancellable* stop = nullptr)
 {
     auto* context = g_main_context_new();
     g_main_context_push_thread_default (context);
 
     auto* cancellable = g_cancellable_new();
     GAsyncResult* result = nullptr;
+
+    // cancelCall runs at once, here, when `stop` is cancelled already; otherwise on the
+    // thread that cancels `stop`, and cancelling the call's own cancellable from there
+    // ends the call here as the time-out does. Disconnecting below waits for a
+    // cancelCall still running, so it never meets a freed cancellable.
+    const auto stopHandler =
+        stop != nullptr ? g_cancellable_connect (stop, G_CALLBACK (cancelCall), cancellable, nullptr) : gulong { 0 };
 
     start (
         cancellable,
@@ -89,6 +99,9 @@ GAsyncResult* runToEnd (const StartCall& start)
     while (g_main_context_iteration (context, FALSE))
         ;
 
+    if (stop != nullptr)
+        g_cancellable_disconnect (stop, stopHandler);
+
     g_object_unref (cancellable);
     g_main_context_pop_thread_default (context);
     g_main_context_unref (context);
@@ -96,9 +109,22 @@ GAsyncResult* runToEnd (const StartCall& start)
 }
 } // namespace
 
-juce::String KeyStore::load (const juce::String& account)
+struct KeyStore::Cancellation::Native
 {
-    if (! hasSessionBus())
+    GCancellable* cancellable = g_cancellable_new();
+};
+
+KeyStore::Cancellation::Cancellation() : native (std::make_unique<Native>()) {}
+
+KeyStore::Cancellation::~Cancellation() { g_object_unref (native->cancellable); }
+
+void KeyStore::Cancellation::cancel() { g_cancellable_cancel (native->cancellable); }
+
+juce::String KeyStore::load (const juce::String& account, Cancellation* cancellation)
+{
+    auto* stop = cancellation != nullptr ? cancellation->native->cancellable : nullptr;
+
+    if (! hasSessionBus() || (stop != nullptr && g_cancellable_is_cancelled (stop)))
         return {};
 
     const auto schema = makeSchema();
@@ -107,7 +133,8 @@ juce::String KeyStore::load (const juce::String& account)
         {
             secret_password_lookup (&schema, cancellable, callback, data, "service", LUMENO_KEYCHAIN_SERVICE, "account",
                                     account.toRawUTF8(), nullptr);
-        });
+        },
+        stop);
 
     GError* error = nullptr;
     auto* value = secret_password_lookup_binary_finish (result, &error);

@@ -3,6 +3,8 @@
 #include <CoreFoundation/CoreFoundation.h>
 #include <Security/Security.h>
 
+#include <atomic>
+
 #ifndef LUMENO_KEYCHAIN_SERVICE
 #error "LUMENO_KEYCHAIN_SERVICE must be set by the build"
 #endif
@@ -51,8 +53,24 @@ CFOwned makeEntryQuery (const juce::String& account)
 }
 } // namespace
 
-juce::String KeyStore::load (const juce::String& account)
+// A keychain read answers in moments and SecItemCopyMatching cannot be interrupted, so
+// cancelling only keeps a load that has not started yet from reading at all.
+struct KeyStore::Cancellation::Native
 {
+    std::atomic<bool> cancelled { false };
+};
+
+KeyStore::Cancellation::Cancellation() : native (std::make_unique<Native>()) {}
+
+KeyStore::Cancellation::~Cancellation() = default;
+
+void KeyStore::Cancellation::cancel() { native->cancelled = true; }
+
+juce::String KeyStore::load (const juce::String& account, Cancellation* cancellation)
+{
+    if (cancellation != nullptr && cancellation->native->cancelled)
+        return {};
+
     const auto query = makeEntryQuery (account);
 
     if (query == nullptr)

@@ -2,7 +2,8 @@
 // request (SIGTERM, as sent by a logout, a service manager or `kill`, or SIGINT from
 // Ctrl+C in a terminal) ends the application the way closing its window does, so the
 // plug-in's state is saved. Left to JUCE, SIGTERM ends the process at once, and SIGINT
-// quits without saving: the state of the session is lost either way.
+// quits without saving: the state of the session is lost either way. A second Ctrl+C
+// ends the process at once, for a quit that is stuck.
 
 #include <JuceHeader.h>
 
@@ -41,6 +42,10 @@ void quitOnMessageThread (int fd)
 
 // Message thread, once the application object exists (after JUCE has installed its own
 // SIGINT handler, which this replaces). Without a pipe both signals keep their actions.
+//
+// Only the first Ctrl+C asks to quit: the kernel puts SIGINT back to its default action
+// as it enters the handler (SA_RESETHAND), so when the message thread is stuck and the
+// quit never comes, a second Ctrl+C ends the process as a terminal user expects.
 void quitOnTerminationRequest()
 {
     if (pipe2 (quitPipe, O_CLOEXEC | O_NONBLOCK) != 0)
@@ -53,6 +58,9 @@ void quitOnTerminationRequest()
     sigemptyset (&action.sa_mask);
     action.sa_flags = SA_RESTART;
     sigaction (SIGTERM, &action, nullptr);
+
+    // SA_RESETHAND is the sign bit of the int sa_flags.
+    action.sa_flags = static_cast<int> (SA_RESTART | SA_RESETHAND);
     sigaction (SIGINT, &action, nullptr);
 }
 } // namespace

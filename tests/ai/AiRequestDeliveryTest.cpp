@@ -129,7 +129,8 @@ TEST_F (AiRequestDeliveryTest, CallReturnsAtOnceAndTheResultArrivesOnTheMessageT
                 [&]
                 {
                     const auto started = juce::Time::getMillisecondCounterHiRes();
-                    AiRequestJob::launch (makeJob ({ "anthropic", "/v1/models?limit=100" }, delivery, alive));
+                    AiRequestRegistry::instance().launch (
+                        makeJob ({ "anthropic", "/v1/models?limit=100" }, delivery, alive));
                     callMs = juce::Time::getMillisecondCounterHiRes() - started;
                     callsRightAfter = delivery->calls;
                 });
@@ -200,7 +201,7 @@ TEST_F (AiRequestDeliveryTest, TenRequestsAtOnceAreAllAnsweredEachWithItsOwnRepl
                     {
                         const auto even = i % 2 == 0;
                         const auto body = "{\"model\":\"model-" + juce::String (i) + "\"}";
-                        AiRequestJob::launch (makeJob (
+                        AiRequestRegistry::instance().launch (makeJob (
                             { even ? "anthropic" : "openai", even ? "/v1/messages" : "/v1/chat/completions", body },
                             deliveries[static_cast<size_t> (i)], alive));
                     }
@@ -251,9 +252,9 @@ TEST_F (AiRequestDeliveryTest, ClosedEditorGetsNoCompletionWhileTheRequestStillF
             onMessageThread (
                 [&]
                 {
-                    AiRequestJob::launch (makeJob ({ "anthropic", "/v1/messages", "{\"model\":\"m\"}" }, dropped, alive,
-                                                   std::move (droppedToken)));
-                    AiRequestJob::launch (
+                    AiRequestRegistry::instance().launch (makeJob ({ "anthropic", "/v1/messages", "{\"model\":\"m\"}" },
+                                                                   dropped, alive, std::move (droppedToken)));
+                    AiRequestRegistry::instance().launch (
                         makeJob ({ "openai", "/v1/chat/completions", "{\"model\":\"m\"}" }, kept, keptAlive));
                 });
 
@@ -303,7 +304,8 @@ TEST_F (AiRequestDeliveryTest, TheLastInstanceGoingCancelsRunningRequestsAndWait
         {
             onMessageThread (
                 [&] {
-                    AiRequestJob::launch (makeJob ({ "anthropic", "/v1/models?limit=100" }, delivery, alive));
+                    AiRequestRegistry::instance().launch (
+                        makeJob ({ "anthropic", "/v1/models?limit=100" }, delivery, alive));
                 });
             ASSERT_TRUE (waitUntil ([&] { return server.requests().size() == 1; }, 10000));
 
@@ -315,7 +317,9 @@ TEST_F (AiRequestDeliveryTest, TheLastInstanceGoingCancelsRunningRequestsAndWait
             ASSERT_TRUE (waitUntil ([&] { return delivery->calls > 0; }, 5000));
         });
 
-    // Cancelling is noticed within about a second, far from the service's minute.
-    EXPECT_LT (destroyMs, 5000.0);
+    // Cancelling is noticed within about a second, far from the service's minute. The
+    // wait for the request threads gives up at 5 s: a bound near that could pass with a
+    // wait that barely made it, so this one is half of it.
+    EXPECT_LT (destroyMs, 2500.0);
     EXPECT_EQ (delivery->result()["error"].toString(), AiRequestRules::unreachableMessage);
 }

@@ -30,7 +30,7 @@ public:
 
     AiRequestJob::KeySource source() const
     {
-        return [shared = state] (const juce::String& providerId)
+        return [shared = state] (const juce::String& providerId, KeyStore::Cancellation*)
         {
             ++shared->reads;
             const std::scoped_lock lock (shared->mutex);

@@ -1,6 +1,8 @@
 // Runs only inside secret_service_session.sh, which gives it a Secret Service of its
 // own (or none at all); it never reaches the user's keyring.
 #include "EditorTestSupport.h"
+#include "ai/AiRequest.h"
+#include "ai/AiRequestRegistry.h"
 #include "keys/KeyStore.h"
 #include "editor/PageSession.h"
 #include "engine/LumenoProcessor.h"
@@ -301,5 +303,66 @@ TEST (UnresponsiveSecretService, SaveGivesUpAfterOneTimeOut)
 
     // One time-out is 20 s; two would be 40 s.
     EXPECT_LT (seconds, 30.0);
+}
+
+// A load waiting for a store that does not answer returns as soon as another thread
+// cancels it, rather than at the store's 20 s time-out; one cancelled before it starts
+// does not wait at all.
+TEST (UnresponsiveSecretService, ACancelledLoadReturnsAtOnce)
+{
+    struct Case
+    {
+        const char* name;
+        int cancelAfterMs; // negative: cancelled before the load starts
+    };
+
+    for (const auto& c : { Case { "cancelled before the load", -1 }, Case { "cancelled while it waits", 300 } })
+    {
+        KeyStore::Cancellation cancellation;
+        std::thread canceller;
+
+        if (c.cancelAfterMs < 0)
+            cancellation.cancel();
+        else
+            canceller = std::thread (
+                [&]
+                {
+                    juce::Thread::sleep (c.cancelAfterMs);
+                    cancellation.cancel();
+                });
+
+        const auto started = juce::Time::getMillisecondCounterHiRes();
+        EXPECT_EQ (KeyStore::load ("anthropic", &cancellation), "") << c.name;
+        const auto loadMs = juce::Time::getMillisecondCounterHiRes() - started;
+
+        if (canceller.joinable())
+            canceller.join();
+
+        EXPECT_LT (loadMs, 2000.0) << c.name;
+    }
+}
+
+// A request's thread reads the key from the real key store, which may keep it waiting
+// up to 20 s. The last instance going must stop that lookup and see the thread end: a
+// host may unload the library right after, and the instance waits 5 s at most.
+TEST (UnresponsiveSecretService, TheLastInstanceGoingStopsARequestWaitingForItsKey)
+{
+    const juce::ScopedJuceInitialiser_GUI juceInitialiser;
+    auto processor = std::make_unique<LumenoProcessor>();
+    const auto alive = std::make_shared<std::atomic<bool>> (true);
+
+    startAiRequest (
+        { "anthropic", "/v1/models?limit=100" }, [] (const juce::var&) {}, alive);
+
+    // An allowed request that is still running after this long is waiting for its key.
+    juce::Thread::sleep (500);
+    ASSERT_EQ (AiRequestRegistry::instance().numRunning(), 1);
+
+    const auto started = juce::Time::getMillisecondCounterHiRes();
+    processor.reset();
+    const auto destroyMs = juce::Time::getMillisecondCounterHiRes() - started;
+
+    EXPECT_EQ (AiRequestRegistry::instance().numRunning(), 0) << "a request thread is still inside the key store";
+    EXPECT_LT (destroyMs, 2000.0);
 }
 } // namespace

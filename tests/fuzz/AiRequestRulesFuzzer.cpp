@@ -142,7 +142,7 @@ void checkJob (const juce::Array<juce::var>& arguments, bool allowed, const juce
 {
     juce::StringArray keyReads;
     const auto job = AiRequestJob::fromArguments (arguments, nullptr, nullptr,
-                                                  [&keyReads] (const juce::String& id)
+                                                  [&keyReads] (const juce::String& id, KeyStore::Cancellation*)
                                                   {
                                                       keyReads.add (id);
                                                       return juce::String();
