@@ -173,8 +173,8 @@ private:
     std::atomic<double> transportBpm { 0.0 };
     std::atomic<bool> transportPlaying { false };
     std::atomic<bool> midiOutEnabled { true };
-    std::atomic<bool> patternChanged { false };
     bool wasRendering = false;
+    juce::uint64 renderedSerial = 0; // of the arrangement the last rendering block played; audio thread only
     std::array<std::array<bool, 128>, 16> activeNotes {}; // [channel index][pitch]
     std::array<bool, 16> channelsInUse {};                // to end at the next All Notes Off
 

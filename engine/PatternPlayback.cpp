@@ -121,15 +121,19 @@ void LumenoProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
         return;
     }
 
-    // Starting, or a new arrangement: end what sounds and clear the channels about to play.
-    if (! wasRendering || patternChanged.exchange (false))
+    // Starting, or an arrangement other than the one the last block played: end what
+    // sounds and clear the channels about to play. The serial of the very arrangement
+    // this block plays decides; a flag raised beside the swap could be consumed by a
+    // block still holding the arrangement before it, and the next would then switch
+    // without ending that block's notes.
+    if (! wasRendering || snapshot->serial != renderedSerial)
     {
-        patternChanged.store (false);
         useChannelsOf (*snapshot);
         allNotesOff (midi);
     }
 
     wasRendering = true;
+    renderedSerial = snapshot->serial;
     useChannelsOf (*snapshot);
     renderArrangement (*snapshot, blockStartBeat, bpm, buffer.getNumSamples(), midi);
 }
