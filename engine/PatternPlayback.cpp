@@ -16,30 +16,48 @@ constexpr double fastestUsableBpm = 1000.0;
 /** The host's tempo as playback uses it: 0 ("no tempo") when it is not finite or absurd. */
 double usableTempo (double bpm) noexcept { return std::isfinite (bpm) && bpm <= fastestUsableBpm ? bpm : 0.0; }
 
+/** std::floor as an integer, for values well inside the range of one: the build's
+    baseline instruction set has no rounding instruction, so std::floor is a call. */
+juce::int64 floorOf (double value) noexcept
+{
+    const auto truncated = (juce::int64) value;
+    return (double) truncated > value ? truncated - 1 : truncated;
+}
+
 int clampPitch (int pitch) noexcept { return juce::jlimit (0, 127, pitch); }
 int clampVelocity (int velocity) noexcept { return juce::jlimit (1, 127, velocity); }
+
+/** The first index in [lo, hi) of `beats` (sorted) whose beat placed at passStart is
+    not before `limit`, or `hi`, by binary search. */
+size_t searchNotBefore (const std::vector<double>& beats, double passStart, double limit, size_t lo, size_t hi)
+{
+    const auto first = beats.begin() + (std::ptrdiff_t) lo;
+    const auto last = beats.begin() + (std::ptrdiff_t) hi;
+    return lo + (size_t) (std::partition_point (first, last, [&] (double beat) { return passStart + beat < limit; }) -
+                          first);
+}
 
 /** The first index of `beats` (sorted) whose beat, placed at passStart, is not before
     `limit`. `guess` is where it is likely to be: where the last block's search ended,
     or where this one's lower end lies. The few indices after it are tried one by one
     before a binary search, so a block that moved on by the events it holds finds
     them in a few comparisons. */
-size_t firstNotBefore (const std::vector<double>& beats, double passStart, double limit, size_t guess)
+inline size_t firstNotBefore (const std::vector<double>& beats, double passStart, double limit, size_t guess)
 {
-    constexpr int stepsBeforeSearching = 4;
-    const auto before = [&] (double beat) { return passStart + beat < limit; };
-    auto index = juce::jmin (guess, beats.size());
+    constexpr size_t stepsBeforeSearching = 4;
+    const auto before = [&] (size_t index) { return passStart + beats[index] < limit; };
+    const auto start = juce::jmin (guess, beats.size());
 
-    if (index > 0 && ! before (beats[index - 1]))
-        return (size_t) (std::partition_point (beats.begin(), beats.begin() + (std::ptrdiff_t) index - 1, before) -
-                         beats.begin());
+    if (start > 0 && ! before (start - 1))
+        return searchNotBefore (beats, passStart, limit, 0, start - 1);
 
-    for (int step = 0; step < stepsBeforeSearching; ++step, ++index)
-        if (index == beats.size() || ! before (beats[index]))
+    const auto stepsEnd = juce::jmin (start + stepsBeforeSearching, beats.size());
+
+    for (auto index = start; index < stepsEnd; ++index)
+        if (! before (index))
             return index;
 
-    return (size_t) (std::partition_point (beats.begin() + (std::ptrdiff_t) index, beats.end(), before) -
-                     beats.begin());
+    return searchNotBefore (beats, passStart, limit, stepsEnd, beats.size());
 }
 
 /** The range [first, last) of `beats` (sorted) for which passStart + beat lies in
@@ -243,8 +261,8 @@ void LumenoProcessor::renderArrangement (const Arrangement& arrangement, double 
 void LumenoProcessor::collectEvents (const Pattern& pattern, const BlockWindow& window, LayerCursor& cursor)
 {
     const auto loopLength = pattern.loopLength();
-    const auto firstPass = (juce::int64) std::floor (window.from / loopLength) - 1;
-    const auto lastPass = (juce::int64) std::floor (window.to / loopLength);
+    const auto firstPass = floorOf (window.from / loopLength) - 1;
+    const auto lastPass = floorOf (window.to / loopLength);
     const auto channelIndex = pattern.channel - 1;
 
     const auto nextPassStart = (double) (lastPass + 1) * loopLength;
