@@ -100,8 +100,9 @@ struct LumenoProcessor::BlockWindow
 
     int offsetOf (double beat) const noexcept
     {
-        const auto offset = std::floor ((beat - startBeat) / beatsPerSample + boundaryToleranceSamples);
-        return (int) juce::jlimit (0.0, (double) (numSamples - 1), offset);
+        // The beat lies in the window, so the offset is within a sample of it.
+        const auto offset = floorOf ((beat - startBeat) / beatsPerSample + boundaryToleranceSamples);
+        return (int) juce::jlimit ((juce::int64) 0, (juce::int64) numSamples - 1, offset);
     }
 
     double startBeat, beatsPerSample;
