@@ -188,7 +188,7 @@ private:
 
     // A beat span in which a layer, or the whole arrangement, has no event at all: a
     // block inside it skips it without searching, which is what most blocks of a dense
-    // stack do. Audio thread only, like the rest below.
+    // stack do.
     struct QuietSpan
     {
         double from = std::numeric_limits<double>::infinity();
@@ -198,7 +198,8 @@ private:
     // For each layer of the arrangement last rendered, what its last search found: its
     // quiet span and, in the pass that search ended in, the first of its sorted start
     // and end beats not before the search's end, where the next search of that pass
-    // starts looking.
+    // starts looking. The cursors, the arrangement's quiet span and the serial they
+    // belong to are the audio thread's alone.
     struct LayerCursor
     {
         QuietSpan quiet;
