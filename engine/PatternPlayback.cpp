@@ -100,7 +100,7 @@ struct LumenoProcessor::BlockWindow
 
     int offsetOf (double beat) const noexcept
     {
-        // The beat lies in the window, so the offset is within a sample of it.
+        // The beat lies in the window, so this is between about 0 and numSamples.
         const auto offset = floorOf ((beat - startBeat) / beatsPerSample + boundaryToleranceSamples);
         return (int) juce::jlimit ((juce::int64) 0, (juce::int64) numSamples - 1, offset);
     }
@@ -169,6 +169,7 @@ void LumenoProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
     // this block plays decides; a flag raised beside the swap could be consumed by a
     // block still holding the arrangement before it, and the next would then switch
     // without ending that block's notes.
+    //
     // The channels about to play stay in use until the next reset, which any other
     // arrangement brings.
     if (! wasRendering || snapshot->serial != renderedSerial)
