@@ -161,7 +161,8 @@ private:
     };
 
     struct BlockWindow;
-    double collectEvents (const Pattern& pattern, const BlockWindow& window);
+    struct LayerCursor;
+    void collectEvents (const Pattern& pattern, const BlockWindow& window, LayerCursor& cursor);
     void useChannelsOf (const Arrangement& arrangement);
     void sendNoteOn (juce::MidiBuffer& midi, int channelIndex, int pitch, int velocity, int sampleOffset);
     void sendNoteOff (juce::MidiBuffer& midi, int channelIndex, int pitch, int sampleOffset);
@@ -175,8 +176,8 @@ private:
     std::atomic<double> transportBpm { 0.0 };
     std::atomic<bool> transportPlaying { false };
     std::atomic<bool> midiOutEnabled { true };
-    std::atomic<bool> patternChanged { false };
     bool wasRendering = false;
+    juce::uint64 renderedSerial = 0; // of the arrangement the last rendering block played; audio thread only
     std::array<std::array<bool, 128>, 16> activeNotes {}; // [channel index][pitch]
     std::array<bool, 16> channelsInUse {};                // to end at the next All Notes Off
 
@@ -187,16 +188,30 @@ private:
     juce::CriticalSection retiredLock;
     std::vector<std::shared_ptr<const Arrangement>> retiredArrangements;
 
-    // For each layer of the arrangement last rendered: a beat span in which it has no
-    // event at all. A block inside it skips the layer without searching its notes,
-    // which is what most blocks of a dense stack are. Audio thread only.
+    // A beat span in which a layer, or the whole arrangement, has no event at all: a
+    // block inside it skips it without searching, which is what most blocks of a dense
+    // stack do.
     struct QuietSpan
     {
         double from = std::numeric_limits<double>::infinity();
         double until = -std::numeric_limits<double>::infinity();
     };
-    std::array<QuietSpan, maxLayers> quietSpans {};
-    juce::uint64 quietSpansSerial = 0;
+
+    // For each layer of the arrangement last rendered, what its last search found: its
+    // quiet span and, in the pass that search ended in, the first of its sorted start
+    // and end beats not before the search's end, where the next search of that pass
+    // starts looking. The cursors, the arrangement's quiet span and the serial they
+    // belong to are the audio thread's alone.
+    struct LayerCursor
+    {
+        QuietSpan quiet;
+        juce::int64 pass = 0;
+        size_t nextStart = 0;
+        size_t nextEnd = 0;
+    };
+    std::array<LayerCursor, maxLayers> layerCursors {};
+    QuietSpan arrangementQuiet; // where every layer's quiet spans overlap
+    juce::uint64 layerCursorsSerial = 0;
     std::atomic<juce::uint64> lastArrangementSerial { 0 };
 
     // The events of one block, reserved once and reused so that rendering does not

@@ -146,7 +146,6 @@ void LumenoProcessor::setUiState (const juce::String& text)
         std::swap (currentArrangement, next);
     }
 
-    patternChanged.store (true);
     retire (std::move (next));
 }
 

@@ -16,12 +16,54 @@ constexpr double fastestUsableBpm = 1000.0;
 /** The host's tempo as playback uses it: 0 ("no tempo") when it is not finite or absurd. */
 double usableTempo (double bpm) noexcept { return std::isfinite (bpm) && bpm <= fastestUsableBpm ? bpm : 0.0; }
 
+/** std::floor as an integer, for values well inside the range of one: the build's
+    baseline instruction set has no rounding instruction, so std::floor is a call. */
+juce::int64 floorOf (double value) noexcept
+{
+    const auto truncated = (juce::int64) value;
+    return (double) truncated > value ? truncated - 1 : truncated;
+}
+
 int clampPitch (int pitch) noexcept { return juce::jlimit (0, 127, pitch); }
 int clampVelocity (int velocity) noexcept { return juce::jlimit (1, 127, velocity); }
 
+/** The first index in [lo, hi) of `beats` (sorted) whose beat placed at passStart is
+    not before `limit`, or `hi`, by binary search. */
+size_t searchNotBefore (const std::vector<double>& beats, double passStart, double limit, size_t lo, size_t hi)
+{
+    const auto first = beats.begin() + (std::ptrdiff_t) lo;
+    const auto last = beats.begin() + (std::ptrdiff_t) hi;
+    return lo + (size_t) (std::partition_point (first, last, [&] (double beat) { return passStart + beat < limit; }) -
+                          first);
+}
+
+/** The first index of `beats` (sorted) whose beat, placed at passStart, is not before
+    `limit`. `guess` is where it is likely to be: where the last block's search ended,
+    or where this one's lower end lies. The few indices after it are tried one by one
+    before a binary search, so a block that moved on by the events it holds finds
+    them in a few comparisons. */
+inline size_t firstNotBefore (const std::vector<double>& beats, double passStart, double limit, size_t guess)
+{
+    constexpr size_t stepsBeforeSearching = 4;
+    const auto before = [&] (size_t index) { return passStart + beats[index] < limit; };
+    const auto start = juce::jmin (guess, beats.size());
+
+    if (start > 0 && ! before (start - 1))
+        return searchNotBefore (beats, passStart, limit, 0, start - 1);
+
+    const auto stepsEnd = juce::jmin (start + stepsBeforeSearching, beats.size());
+
+    for (auto index = start; index < stepsEnd; ++index)
+        if (! before (index))
+            return index;
+
+    return searchNotBefore (beats, passStart, limit, stepsEnd, beats.size());
+}
+
 /** The range [first, last) of `beats` (sorted) for which passStart + beat lies in
-    [from, to); `last` is also the first beat at or after `to`. */
-std::pair<size_t, size_t> beatsInRange (const std::vector<double>& beats, double passStart, double from, double to)
+    [from, to); `last` is also the first beat at or after `to`. `guess` as above. */
+std::pair<size_t, size_t> beatsInRange (const std::vector<double>& beats, double passStart, double from, double to,
+                                        size_t guess)
 {
     // Most passes a block touches hold none of its events: tell that from the two
     // extreme beats before searching.
@@ -31,10 +73,8 @@ std::pair<size_t, size_t> beatsInRange (const std::vector<double>& beats, double
     if (passStart + beats.front() >= to)
         return { 0, 0 };
 
-    const auto first =
-        std::partition_point (beats.begin(), beats.end(), [&] (double beat) { return passStart + beat < from; });
-    const auto last = std::partition_point (first, beats.end(), [&] (double beat) { return passStart + beat < to; });
-    return { (size_t) (first - beats.begin()), (size_t) (last - beats.begin()) };
+    const auto first = firstNotBefore (beats, passStart, from, guess);
+    return { first, firstNotBefore (beats, passStart, to, first) };
 }
 } // namespace
 
@@ -56,10 +96,13 @@ struct LumenoProcessor::BlockWindow
     {
     }
 
+    bool isInside (const QuietSpan& span) const noexcept { return from >= span.from && to <= span.until; }
+
     int offsetOf (double beat) const noexcept
     {
-        const auto offset = std::floor ((beat - startBeat) / beatsPerSample + boundaryToleranceSamples);
-        return (int) juce::jlimit (0.0, (double) (numSamples - 1), offset);
+        // The beat lies in the window, so this is between about 0 and numSamples.
+        const auto offset = floorOf ((beat - startBeat) / beatsPerSample + boundaryToleranceSamples);
+        return (int) juce::jlimit ((juce::int64) 0, (juce::int64) numSamples - 1, offset);
     }
 
     double startBeat, beatsPerSample;
@@ -121,16 +164,23 @@ void LumenoProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
         return;
     }
 
-    // Starting, or a new arrangement: end what sounds and clear the channels about to play.
-    if (! wasRendering || patternChanged.exchange (false))
+    // Starting, or an arrangement other than the one the last block played: end what
+    // sounds and clear the channels about to play. The serial of the very arrangement
+    // this block plays decides; a flag raised beside the swap could be consumed by a
+    // block still holding the arrangement before it, and the next would then switch
+    // without ending that block's notes.
+    //
+    // The channels about to play stay in use until the next reset, which any other
+    // arrangement brings.
+    if (! wasRendering || snapshot->serial != renderedSerial)
     {
-        patternChanged.store (false);
         useChannelsOf (*snapshot);
         allNotesOff (midi);
+        useChannelsOf (*snapshot);
     }
 
     wasRendering = true;
-    useChannelsOf (*snapshot);
+    renderedSerial = snapshot->serial;
     renderArrangement (*snapshot, blockStartBeat, bpm, buffer.getNumSamples(), midi);
 }
 
@@ -150,20 +200,28 @@ void LumenoProcessor::renderArrangement (const Arrangement& arrangement, double 
 
     blockEvents.clear();
 
-    if (arrangement.serial != quietSpansSerial)
+    if (arrangement.serial != layerCursorsSerial)
     {
-        quietSpans.fill ({});
-        quietSpansSerial = arrangement.serial;
+        layerCursors.fill ({});
+        arrangementQuiet = {};
+        layerCursorsSerial = arrangement.serial;
     }
 
-    for (size_t i = 0; i < arrangement.layers.size() && i < quietSpans.size(); ++i)
+    if (window.isInside (arrangementQuiet))
+        return;
+
+    const auto layerCount = juce::jmin (arrangement.layers.size(), layerCursors.size());
+    arrangementQuiet = { -std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity() };
+
+    for (size_t i = 0; i < layerCount; ++i)
     {
-        auto& quiet = quietSpans[i];
+        auto& cursor = layerCursors[i];
 
-        if (window.from >= quiet.from && window.to <= quiet.until)
-            continue;
+        if (! window.isInside (cursor.quiet))
+            collectEvents (arrangement.layers[i], window, cursor);
 
-        quiet = { window.to, collectEvents (arrangement.layers[i], window) };
+        arrangementQuiet = { juce::jmax (arrangementQuiet.from, cursor.quiet.from),
+                             juce::jmin (arrangementQuiet.until, cursor.quiet.until) };
     }
 
     std::sort (blockEvents.begin(), blockEvents.end(),
@@ -193,18 +251,20 @@ void LumenoProcessor::renderArrangement (const Arrangement& arrangement, double 
     }
 }
 
-/*  Adds the pattern's events in the window's [from, to) and returns the earliest beat
-    at or after `to` at which a later block could find an event, capped at the start of
-    the next pass. A later block whose window starts at or after `to` and ends before
-    that cap renders from passes no earlier than floor (to / loop) - 1 and no later than
-    floor (to / loop) + 1. Those are searched here (the last one by its earliest beat
-    alone), with beats computed exactly as they are when events are sent, so such a
-    block finds no event before the returned beat. */
-double LumenoProcessor::collectEvents (const Pattern& pattern, const BlockWindow& window)
+/*  Adds the pattern's events in the window's [from, to) and makes the cursor's quiet
+    span run from `to` to the earliest beat at or after it at which a later block could
+    find an event, capped at the start of the next pass. A later block whose window
+    starts at or after `to` and ends before that cap renders from passes no earlier than
+    floor (to / loop) - 1 and no later than floor (to / loop) + 1. Those are searched
+    here (the last one by its earliest beat alone), with beats computed exactly as they
+    are when events are sent, so such a block finds no event before the cap. The
+    searches of the pass the window ends in start where the cursor's last search of
+    that pass ended, and the cursor keeps where these end. */
+void LumenoProcessor::collectEvents (const Pattern& pattern, const BlockWindow& window, LayerCursor& cursor)
 {
     const auto loopLength = pattern.loopLength();
-    const auto firstPass = (juce::int64) std::floor (window.from / loopLength) - 1;
-    const auto lastPass = (juce::int64) std::floor (window.to / loopLength);
+    const auto firstPass = floorOf (window.from / loopLength) - 1;
+    const auto lastPass = floorOf (window.to / loopLength);
     const auto channelIndex = pattern.channel - 1;
 
     const auto nextPassStart = (double) (lastPass + 1) * loopLength;
@@ -215,11 +275,14 @@ double LumenoProcessor::collectEvents (const Pattern& pattern, const BlockWindow
             next = juce::jmin (next, passStart + beats[index]);
     };
 
+    std::pair<size_t, size_t> ends, starts;
+
     for (auto pass = firstPass; pass <= lastPass; ++pass)
     {
         const auto passStart = (double) pass * loopLength;
+        const auto resumes = pass == cursor.pass;
 
-        const auto ends = beatsInRange (pattern.sortedEnds, passStart, window.from, window.to);
+        ends = beatsInRange (pattern.sortedEnds, passStart, window.from, window.to, resumes ? cursor.nextEnd : 0);
         for (auto k = ends.first; k < ends.second; ++k)
         {
             const auto& note = pattern.notes[(size_t) pattern.endOrder[k]];
@@ -228,7 +291,8 @@ double LumenoProcessor::collectEvents (const Pattern& pattern, const BlockWindow
         }
 
         // No note starts at a negative host position, as in a count-in.
-        const auto starts = beatsInRange (pattern.sortedStarts, passStart, juce::jmax (window.from, 0.0), window.to);
+        starts = beatsInRange (pattern.sortedStarts, passStart, juce::jmax (window.from, 0.0), window.to,
+                               resumes ? cursor.nextStart : 0);
         for (auto k = starts.first; k < starts.second; ++k)
         {
             const auto& note = pattern.notes[(size_t) pattern.startOrder[k]];
@@ -242,7 +306,7 @@ double LumenoProcessor::collectEvents (const Pattern& pattern, const BlockWindow
 
     noteAfterwards (pattern.sortedEnds, 0, nextPassStart);
     noteAfterwards (pattern.sortedStarts, 0, nextPassStart);
-    return next;
+    cursor = { { window.to, next }, lastPass, starts.second, ends.second };
 }
 
 void LumenoProcessor::allNotesOff (juce::MidiBuffer& midi)

@@ -316,4 +316,101 @@ TEST (Concurrency, TwoWritersAtOnceLeaveTextSwitchAndPatternAgreeing)
 
     EXPECT_EQ (disagreements, 0);
 }
+
+// A document whose one layer plays on `channel` (1..16) a note on every beat, held for
+// half a beat: a block that starts on a beat starts a note there.
+juce::String documentOnChannel (int channel)
+{
+    const auto pattern = R"({"bars":1,"notes":[{"p":60,"s":0,"d":0.5,"v":100},{"p":62,"s":1,"d":0.5,"v":100},)"
+                         R"({"p":64,"s":2,"d":0.5,"v":100},{"p":65,"s":3,"d":0.5,"v":100}]})";
+    return R"({"v":1,"stack":{"layers":[{"pattern":)" + juce::String (pattern) +
+           ",\"channel\":" + juce::String (channel) + R"(,"muted":false,"solo":false}]},"midiOut":true})";
+}
+
+/** Per channel index, the pitches the messages sent so far leave sounding. */
+using SoundingNotes = std::array<std::array<bool, 128>, 16>;
+
+void follow (SoundingNotes& sounding, const std::vector<SentMessage>& sent)
+{
+    for (const auto& m : sent)
+    {
+        auto& channel = sounding[(size_t) (m.status & 0x0f)];
+        const auto kind = m.status & 0xf0;
+
+        if (kind == controlChange && m.data1 == 123)
+            channel.fill (false);
+        else if (kind == noteOn || kind == noteOff)
+            channel[(size_t) m.data1] = kind == noteOn;
+    }
+}
+
+bool soundsOutside (const SoundingNotes& sounding, int channelIndex)
+{
+    for (size_t c = 0; c < sounding.size(); ++c)
+        if ((int) c != channelIndex && std::find (sounding[c].begin(), sounding[c].end(), true) != sounding[c].end())
+            return true;
+    return false;
+}
+
+// The page swaps documents on other channels while blocks render. A block may take
+// the arrangement just before a swap after the swap was made known; its notes must
+// still end when a later block plays the new arrangement. Two blocks after a swap
+// (no later one begun) nothing may sound on a channel the document in force leaves.
+TEST (Concurrency, ADocumentSwappedDuringABlockLeavesNoNoteHangingOnTheOldChannel)
+{
+    constexpr int channels = 16;
+    std::vector<juce::String> documents;
+    for (int channel = 1; channel <= channels; ++channel)
+        documents.push_back (documentOnChannel (channel));
+
+    // Short blocks, each on a beat, so that every block starts a note.
+    ProcessorHarness h (48000.0, 32);
+    h.processor.setUiState (documents[0]);
+
+    // The page lets a few blocks render after each swap, so that they can be checked,
+    // and then swaps again at whatever moment of a block it happens to be.
+    std::atomic<bool> stop { false };
+    std::atomic<int> swapsBegun { 0 }, swapsDone { 0 }, blocksRendered { 0 };
+    std::thread page (
+        [&]
+        {
+            for (int i = 1; ! stop.load(); ++i)
+            {
+                const auto due = blocksRendered.load() + 3;
+                while (blocksRendered.load() < due && ! stop.load())
+                    std::this_thread::yield();
+
+                swapsBegun.store (i);
+                h.processor.setUiState (documents[(size_t) (i % channels)]);
+                swapsDone.store (i);
+            }
+        });
+
+    SoundingNotes sounding {};
+    int checkedBlocks = 0, hangingBlocks = 0;
+    int doneBeforeLastBlock = -1;
+    for (int block = 0; swapsDone.load() < 3000; ++block)
+    {
+        const auto doneBefore = swapsDone.load();
+        follow (sounding, h.runBlockAt ((double) block));
+        blocksRendered.fetch_add (1);
+
+        // The document of swap `doneBeforeLastBlock` was in force before the last block
+        // began, and no swap has begun since.
+        if (doneBeforeLastBlock == swapsBegun.load())
+        {
+            ++checkedBlocks;
+            if (soundsOutside (sounding, doneBeforeLastBlock % channels))
+                ++hangingBlocks;
+        }
+
+        doneBeforeLastBlock = doneBefore;
+    }
+
+    stop.store (true);
+    page.join();
+
+    EXPECT_GT (checkedBlocks, 1000);
+    EXPECT_EQ (hangingBlocks, 0);
+}
 } // namespace

@@ -1,22 +1,88 @@
-// The processor finds a block's events through per-pattern indices. This checks it
-// against the plain algorithm (every note of every pass of every layer examined,
-// events sorted) on random patterns and stacks, including notes no page would write
-// (which intake cleans as the page does), at random tempos and blocks.
+// The processor finds a block's events through per-pattern indices and skips layers
+// in spans it knows to be quiet. This checks it against the plain algorithm (every
+// note of every pass of every layer examined, events sorted) on random patterns and
+// stacks, including notes no page would write (which intake cleans as the page does),
+// while the host plays on, relocates, jumps back to the start of its loop and changes
+// tempo, and the page swaps documents.
 #include "ProcessorHarness.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
+#include <utility>
 
 namespace
 {
-/** The plain algorithm, with its own sounding-note state. */
+/** One block as the host asks for it. */
+struct HostBlock
+{
+    double start; // beat
+    double bpm;
+    int numSamples;
+    double sampleRate;
+};
+
+/** The plain algorithm, with its own sounding-note state. A block that starts playing,
+    or plays an arrangement other than the one before, first ends the notes of every
+    channel played since the last such reset and of the channels about to play, each
+    with an All Notes Off; a block of an arrangement with no notes ends them all once. */
 class ReferenceRenderer
 {
 public:
-    std::vector<SentMessage> render (const LumenoProcessor::Arrangement& arrangement, double blockStart, double bpm,
-                                     int numSamples, double sampleRate)
+    std::vector<SentMessage> render (const LumenoProcessor::Arrangement& arrangement, bool isNewArrangement,
+                                     const HostBlock& block)
     {
+        std::vector<SentMessage> sent;
+        const auto hasNotes = std::any_of (arrangement.layers.begin(), arrangement.layers.end(),
+                                           [] (const auto& layer) { return ! layer.notes.empty(); });
+        if (! hasNotes)
+        {
+            if (playing)
+                endEverything (sent);
+            playing = false;
+            return sent;
+        }
+
+        if (! playing || isNewArrangement)
+        {
+            playChannelsOf (arrangement);
+            endEverything (sent);
+        }
+
+        playing = true;
+        playChannelsOf (arrangement);
+        renderEvents (arrangement, block, sent);
+        return sent;
+    }
+
+private:
+    void playChannelsOf (const LumenoProcessor::Arrangement& arrangement)
+    {
+        for (const auto& layer : arrangement.layers)
+            played[(size_t) (layer.channel - 1)] = true;
+    }
+
+    void endEverything (std::vector<SentMessage>& sent)
+    {
+        for (int channel = 0; channel < 16; ++channel)
+        {
+            if (! played[(size_t) channel])
+                continue;
+
+            for (int pitch = 0; pitch < 128; ++pitch)
+                if (std::exchange (sounding[(size_t) channel][(size_t) pitch], false))
+                    sent.push_back ({ 0, noteOff | channel, pitch, 0 });
+
+            sent.push_back ({ 0, controlChange | channel, 123, 0 });
+        }
+        played.fill (false);
+    }
+
+    void renderEvents (const LumenoProcessor::Arrangement& arrangement, const HostBlock& block,
+                       std::vector<SentMessage>& sent)
+    {
+        const auto [blockStart, bpm, numSamples, sampleRate] = block;
         struct Event
         {
             int offset;
@@ -64,7 +130,6 @@ public:
                           [] (const Event& a, const Event& b)
                           { return a.offset != b.offset ? a.offset < b.offset : ! a.isNoteOn && b.isNoteOn; });
 
-        std::vector<SentMessage> sent;
         for (const auto& e : events)
         {
             const auto p = std::clamp (e.pitch, 0, 127);
@@ -82,11 +147,11 @@ public:
                 isSounding = false;
             }
         }
-        return sent;
     }
 
-private:
     std::array<std::array<bool, 128>, 16> sounding {};
+    std::array<bool, 16> played {};
+    bool playing = false;
 };
 
 /** Events equal in offset and kind may go out in any order; compare them as sets. */
@@ -130,12 +195,42 @@ juce::String randomDocument (std::mt19937& random)
     return "{\"v\":1,\"pattern\":{\"bars\":4,\"notes\":[]},\"stack\":{\"layers\":[" + layers + "]}}";
 }
 
-/** The All Notes Off messages that start rendering, one per channel in use. */
-std::vector<SentMessage> withoutAllNotesOff (std::vector<SentMessage> sent)
+/** Where the host's play head goes from one block to the next: mostly straight on;
+    now and then to a random beat, up to 20 beats back or on at a new tempo; and back
+    to the start of its loop on reaching the loop's end. */
+struct HostTransport
 {
-    std::erase_if (sent, [] (const SentMessage& m) { return (m.status & 0xf0) == controlChange && m.data1 == 123; });
-    return sent;
-}
+    double beat;
+    double bpm;
+    double loopStart;
+    double loopEnd;
+
+    /** Moves past a block of `numSamples` and then, now and then, elsewhere. */
+    void advance (std::mt19937& random, int numSamples, double sampleRate)
+    {
+        beat += numSamples * bpm / 60.0 / sampleRate;
+
+        switch (random() % 16)
+        {
+            case 0:
+                beat = std::uniform_real_distribution<double> (-4.0, 100.0) (random);
+                break;
+            case 1:
+                beat -= std::uniform_real_distribution<double> (0.0, 20.0) (random);
+                break;
+            case 2:
+                bpm = std::uniform_real_distribution<double> (40.0, 400.0) (random);
+                break;
+            default:
+                break;
+        }
+
+        // A host looping a range jumps back by the range's length on reaching its end,
+        // keeping the part of the block that overshot it.
+        if (beat >= loopEnd && beat - loopEnd < loopEnd - loopStart)
+            beat -= loopEnd - loopStart;
+    }
+};
 
 TEST (ReferenceRender, IndexedRenderingSendsWhatThePlainAlgorithmSends)
 {
@@ -147,22 +242,32 @@ TEST (ReferenceRender, IndexedRenderingSendsWhatThePlainAlgorithmSends)
         const auto blockSize = blockSizes[(size_t) trial % blockSizes.size()];
         ProcessorHarness h (44100.0, blockSize);
         h.processor.setUiState (randomDocument (random));
-        const auto arrangement = h.processor.getArrangementSnapshot();
+        auto arrangement = h.processor.getArrangementSnapshot();
+        auto isNewArrangement = true;
 
-        const auto bpm = std::uniform_real_distribution<double> (40.0, 400.0) (random);
-        h.playHead.bpm = bpm;
+        const auto loopStart = std::uniform_real_distribution<double> (-2.0, 60.0) (random);
+        HostTransport transport { std::uniform_real_distribution<double> (-4.0, 100.0) (random),
+                                  std::uniform_real_distribution<double> (40.0, 400.0) (random), loopStart,
+                                  loopStart + std::uniform_real_distribution<double> (0.5, 33.0) (random) };
         ReferenceRenderer reference;
 
-        auto beat = std::uniform_real_distribution<double> (-4.0, 100.0) (random);
-        const auto blockBeats = blockSize * bpm / 60.0 / 44100.0;
-        for (int block = 0; block < 200; ++block, beat += blockBeats)
+        for (int block = 0; block < 200; ++block)
         {
-            auto sent = h.runBlockAt (beat);
-            if (block == 0)
-                sent = withoutAllNotesOff (sent);
+            h.playHead.bpm = transport.bpm;
+            const auto sent = h.runBlockAt (transport.beat);
 
-            const auto expected = reference.render (*arrangement, beat, bpm, blockSize, 44100.0);
+            const auto expected = reference.render (*arrangement, isNewArrangement,
+                                                    { transport.beat, transport.bpm, blockSize, 44100.0 });
             ASSERT_EQ (canonical (sent), canonical (expected)) << "trial " << trial << ", block " << block;
+
+            isNewArrangement = random() % 24 == 0;
+            if (isNewArrangement)
+            {
+                h.processor.setUiState (randomDocument (random));
+                arrangement = h.processor.getArrangementSnapshot();
+            }
+
+            transport.advance (random, blockSize, 44100.0);
         }
     }
 }
