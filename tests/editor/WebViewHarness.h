@@ -7,22 +7,13 @@
 
 #include "editor/LumenoEditor.h"
 #include "engine/LumenoProcessor.h"
+#include "tests/OnMessageThread.h"
 
 #include <chrono>
 #include <future>
 #include <map>
 #include <thread>
 #include <vector>
-
-/** Runs `function` on the message thread and returns its result. Test thread. */
-template <typename Function>
-auto onMessageThread (Function function)
-{
-    std::packaged_task<decltype (function())()> task (std::move (function));
-    auto result = task.get_future();
-    juce::MessageManager::callAsync ([&task] { task(); });
-    return result.get();
-}
 
 /** A desktop window holding one editor, the way the standalone application shows it.
     Message thread. */

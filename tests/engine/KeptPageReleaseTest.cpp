@@ -5,6 +5,7 @@
 // a native function the page called, an AI reply or the keeper's timer for it.
 #include "editor/PageKeeper.h"
 #include "engine/LumenoProcessor.h"
+#include "tests/OnMessageThread.h"
 
 #include <gtest/gtest.h>
 
@@ -45,16 +46,6 @@ public:
 private:
     std::thread thread;
 };
-
-/** Runs `function` on the message thread and returns its result. */
-template <typename Function>
-auto onMessageThread (Function function)
-{
-    std::packaged_task<decltype (function())()> task (std::move (function));
-    auto result = task.get_future();
-    juce::MessageManager::callAsync ([&task] { task(); });
-    return result.get();
-}
 
 TEST (KeptPage, GoesOnlyWhileTheMessageThreadIsHeldWhenTheHostDeletesTheProcessorElsewhere)
 {
