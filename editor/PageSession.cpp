@@ -14,6 +14,7 @@ PageSession::~PageSession()
     // Native functions, timers and AI replies for this page run on the message thread;
     // destroying the page anywhere else would race them.
     JUCE_ASSERT_MESSAGE_MANAGER_IS_LOCKED
+
     // Asynchronous work reads the flag on the message thread right before it calls back
     // into the page, so clearing it here, before the web view goes, means no callback
     // can reach a destroyed page.

@@ -110,11 +110,12 @@ PageKeeper& LumenoProcessor::getPageKeeper() noexcept { return *pageKeeper; }
 void LumenoProcessor::releaseKeptPage()
 {
     // Hosts may delete a plug-in from a thread of their own while the message thread
-    // runs: an LV2 host after its last editor closed (JUCE's plug-in then runs its own
-    // message thread), a VST3 host without a run loop. That thread may at the same
-    // moment run the kept page's grace-period timer, a native function the page called
-    // or an AI reply for it, so the page is destroyed only while the message thread is
-    // held still. Without a message manager no page can ever have been made.
+    // runs: on Linux, JUCE's plug-in runs a message thread of its own whenever the host
+    // lends it none (a VST3 host without a run loop, any host once the last editor has
+    // closed). That thread may at the same moment run the kept page's grace-period
+    // timer, a native function the page called or an AI reply for it, so the page is
+    // destroyed only while the message thread is held still. Without a message manager
+    // no page can ever have been made.
     if (juce::MessageManager::getInstanceWithoutCreating() == nullptr ||
         juce::MessageManager::existsAndIsLockedByCurrentThread())
     {
@@ -125,6 +126,7 @@ void LumenoProcessor::releaseKeptPage()
     const juce::MessageManagerLock messageThreadHeld;
     pageKeeper.reset();
 }
+
 bool LumenoProcessor::hasEditor() const { return true; }
 
 int LumenoProcessor::getNumPrograms() { return 1; }

@@ -1,8 +1,9 @@
 // A host may delete the plug-in from a thread of its own while the plug-in's message
-// thread runs: an LV2 host after its last editor closed (JUCE's plug-in then runs a
-// message thread of its own), or a VST3 host without a run loop. The page the processor
-// keeps for its next editor belongs to the message thread, which may at that moment run
-// a native function the page called, an AI reply or the keeper's timer for it.
+// thread runs: on Linux, JUCE's plug-in runs a message thread of its own whenever the
+// host lends it none (a VST3 host without a run loop, any host once its last editor
+// has closed). The page the processor keeps for its next editor belongs to the message
+// thread, which may at that moment run a native function the page called, an AI reply
+// or the keeper's timer for it.
 #include "editor/PageKeeper.h"
 #include "engine/LumenoProcessor.h"
 #include "tests/OnMessageThread.h"
