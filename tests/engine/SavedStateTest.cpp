@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
+#include <thread>
+
 namespace
 {
 juce::MemoryBlock savedState (LumenoProcessor& processor)
@@ -137,6 +140,50 @@ TEST (SavedState, IgnoresABlockWhoseTextIsNotWellFormedUtf8)
         const auto block = blockWithText ("<Lumeno ui=\"" + std::string (text) + "\"/>");
         processor.setStateInformation (block.getData(), (int) block.getSize());
         EXPECT_EQ (processor.getUiState(), juce::String::fromUTF8 (text));
+    }
+}
+
+/** The document a fresh processor holds after reading `block`, or nothing when the
+    reading has not ended within 30 seconds (its thread is then left behind). */
+std::optional<juce::String> documentAfterReading (const juce::MemoryBlock& block)
+{
+    auto read = std::make_shared<std::promise<juce::String>>();
+    auto document = read->get_future();
+
+    std::thread (
+        [block, read]
+        {
+            LumenoProcessor processor;
+            processor.setUiState (R"({"v":1,"kept":true})");
+            processor.setStateInformation (block.getData(), (int) block.getSize());
+            read->set_value (processor.getUiState());
+        })
+        .detach();
+
+    if (document.wait_for (std::chrono::seconds (30)) != std::future_status::ready)
+        return std::nullopt;
+
+    return document.get();
+}
+
+TEST (SavedState, DamagedXmlWithAProcessingInstructionAmongTextLoads)
+{
+    // "<?...?>" followed by text inside the element: the framework's XML reader went round
+    // the same spot for ever, and the host hung while loading the project.
+    const std::vector<std::tuple<const char*, std::string, juce::String>> cases {
+        { "instruction between two texts", R"(<Lumeno ui="{&quot;v&quot;:1}">text<?pi x?>more</Lumeno>)",
+          R"({"v":1})" },
+        { "instruction before text", R"(<Lumeno ui="{&quot;v&quot;:2}"> <?xml version="1.0"?>tail</Lumeno>)",
+          R"({"v":2})" },
+        { "instruction never closed", R"(<Lumeno ui="{&quot;v&quot;:3}">text<?pi)", R"({"v":1,"kept":true})" },
+    };
+
+    for (const auto& [name, xml, expected] : cases)
+    {
+        SCOPED_TRACE (name);
+        const auto document = documentAfterReading (blockWithText (xml));
+        ASSERT_TRUE (document.has_value()) << "reading the saved state never ended";
+        EXPECT_EQ (*document, expected);
     }
 }
 
