@@ -54,6 +54,7 @@ void LumenoEditor::showPage()
     {
         page = std::make_unique<PageSession> (processorRef);
         addAndMakeVisible (page->startWebView());
+        processorRef.getPageKeeper().pageStarted();
         resized();
         return;
     }

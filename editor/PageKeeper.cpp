@@ -1,5 +1,21 @@
 #include "PageKeeper.h"
 
+namespace
+{
+bool runsInPluginHost (const juce::AudioProcessor& processor)
+{
+    using Type = juce::AudioProcessor::WrapperType;
+    return processor.wrapperType != Type::wrapperType_Undefined &&
+           processor.wrapperType != Type::wrapperType_Standalone;
+}
+} // namespace
+
+PageKeeper::PageKeeper (const juce::AudioProcessor& processor, int gracePeriodMs) : gracePeriod (gracePeriodMs)
+{
+    if (runsInPluginHost (processor))
+        spareHelper.emplace();
+}
+
 PageKeeper::~PageKeeper()
 {
     stopTimer();
@@ -14,6 +30,12 @@ void PageKeeper::keep (std::unique_ptr<PageSession> page)
         startTimer (gracePeriod);
     else
         stopTimer();
+}
+
+void PageKeeper::pageStarted()
+{
+    if (spareHelper.has_value())
+        (*spareHelper)->startNextSoon();
 }
 
 std::unique_ptr<PageSession> PageKeeper::take()

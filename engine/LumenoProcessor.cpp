@@ -82,7 +82,7 @@ bool holdsWellFormedText (const void* data, int sizeInBytes)
 LumenoProcessor::LumenoProcessor() :
     juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
     currentArrangement (std::make_shared<const Arrangement> (Arrangement { { Pattern {} } })),
-    pageKeeper (std::make_unique<PageKeeper>())
+    pageKeeper (std::make_unique<PageKeeper> (*this))
 {
     blockEvents.reserve (reservedBlockEvents);
     liveProcessors.fetch_add (1);

@@ -33,6 +33,17 @@ TEST_P (HelperLifetime, NoProcessOutlivesTheProgramHoldingTheWebView)
     for (const auto pid : liveChildrenOf (holder.pid))
         helpers.add (commandLineOf (pid));
 
+    // Its processor, a plug-in instance, starts a spare helper for its next page, which
+    // must not outlive the program either (it has no parent-death signal of its own).
+    const auto spareStarted = pollUntil (std::chrono::seconds (15),
+                                         [&]
+                                         {
+                                             for (const auto pid : liveChildrenOf (holder.pid))
+                                                 if (processNameOf (pid) == "web-view-spare")
+                                                     return true;
+                                             return false;
+                                         });
+
     kill (holder.pid, signal);
     const auto status = waitForExit (holder.pid, std::chrono::seconds (10));
     close (holder.output);
@@ -42,6 +53,7 @@ TEST_P (HelperLifetime, NoProcessOutlivesTheProgramHoldingTheWebView)
     EXPECT_TRUE (helpers[0].contains ("--juce-gtkwebkitfork-child")) << helpers[0];
     ASSERT_TRUE (status.has_value());
     EXPECT_TRUE (WIFSIGNALED (*status) && WTERMSIG (*status) == signal);
+    EXPECT_TRUE (spareStarted) << "the holder started no spare helper";
 
     expectNothingLeft (std::chrono::seconds (2));
 }

@@ -137,6 +137,12 @@ inline juce::String commandLineOf (pid_t pid)
     return block.toString().trim();
 }
 
+/** The process's name as /proc shows it. */
+inline juce::String processNameOf (pid_t pid)
+{
+    return juce::File ("/proc/" + juce::String (pid) + "/comm").loadFileAsString().trim();
+}
+
 /** Live (not yet ended) processes whose parent is `parent`. Reaps this process's
     children that have ended. */
 inline std::vector<pid_t> liveChildrenOf (pid_t parent)

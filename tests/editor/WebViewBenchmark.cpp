@@ -178,17 +178,31 @@ StartUp measureStartUp (LumenoProcessor& processor)
     return figures;
 }
 
-/** The start-up figures of `editors` editors, each of a new processor, or with
-    `reopen` the second editor of each processor (the first one opened and closed). */
-std::vector<StartUp> measureStartUps (int editors, bool reopen)
+/** How the measured editor opens. */
+enum class Opening
+{
+    firstAtOnce,         // the first editor of a bare processor, opened as soon as it exists
+    firstWithSpareReady, // the first editor of a plug-in instance loaded a while before
+    reopened             // the second editor of a processor, the first opened and closed
+};
+
+/** The start-up figures of `editors` editors, each of a new processor. */
+std::vector<StartUp> measureStartUps (int editors, Opening opening)
 {
     std::vector<StartUp> runs;
 
     for (int i = 0; i < editors; ++i)
     {
-        auto processor = onMessageThread ([] { return std::make_unique<LumenoProcessor>(); });
+        auto processor = opening == Opening::firstWithSpareReady
+                             ? makePluginInstance()
+                             : onMessageThread ([] { return std::make_unique<LumenoProcessor>(); });
 
-        if (reopen)
+        // A producer opens the editor some seconds after the host loaded the plug-in:
+        // its spare helper has started and loaded by then.
+        if (opening == Opening::firstWithSpareReady && PageDriver::poll (10s, [] { return spareHelperPid() != 0; }))
+            std::this_thread::sleep_for (1500ms);
+
+        if (opening == Opening::reopened)
             measureStartUp (*processor);
 
         runs.push_back (measureStartUp (*processor));
@@ -251,7 +265,8 @@ double helperProcessesRssMb()
 }
 
 /** Prints the helpers' memory with one editor open, with its page kept after the
-    editor closed, and once the kept page is released. */
+    editor closed, once the kept page is released, and for a plug-in instance whose
+    spare helper waits. */
 void printKeptPageMemory()
 {
     auto processor = onMessageThread ([] { return std::make_unique<LumenoProcessor>(); });
@@ -270,6 +285,12 @@ void printKeptPageMemory()
     const auto released = helperProcessesRssMb();
     onMessageThread ([&processor] { processor.reset(); });
 
+    auto instance = makePluginInstance();
+    PageDriver::poll (std::chrono::seconds (10), [] { return spareHelperPid() != 0; });
+    std::this_thread::sleep_for (std::chrono::seconds (2));
+    const auto spare = helperProcessesRssMb();
+    onMessageThread ([&instance] { instance.reset(); });
+
     std::cout << "\nHelper processes' resident memory (helper and WebKit processes, MB)" << std::endl;
     std::cout << "  " << juce::String ("editor open").paddedRight (' ', 48)
               << juce::String (open, 1).paddedLeft (' ', 8) << std::endl;
@@ -277,6 +298,8 @@ void printKeptPageMemory()
               << juce::String (kept, 1).paddedLeft (' ', 8) << std::endl;
     std::cout << "  " << juce::String ("kept page released").paddedRight (' ', 48)
               << juce::String (released, 1).paddedLeft (' ', 8) << std::endl;
+    std::cout << "  " << juce::String ("plug-in instance, no editor: its spare helper").paddedRight (' ', 48)
+              << juce::String (spare, 1).paddedLeft (' ', 8) << std::endl;
 }
 } // namespace
 
@@ -310,10 +333,14 @@ int runWebViewBenchmarks()
     printRow ("getHostInfo", figuresOf (hostInfo), "goal: median <= 2");
 
     constexpr int editors = 20;
-    const auto firstOpens =
-        printStartUps ("Editor start-up, first open of a processor", measureStartUps (editors, false), "goal: <= 600");
+    const auto firstOpens = printStartUps ("Editor start-up, first open of a plug-in instance loaded before "
+                                           "(its spare helper ready)",
+                                           measureStartUps (editors, Opening::firstWithSpareReady), "goal: <= 600");
+    const auto firstOpensAtOnce =
+        printStartUps ("Editor start-up, first open of a processor at once (no spare helper)",
+                       measureStartUps (editors, Opening::firstAtOnce), "helper, WebKit and page started");
     const auto reopens = printStartUps ("Editor start-up, reopened for the same processor",
-                                        measureStartUps (editors, true), "goal: <= 200");
+                                        measureStartUps (editors, Opening::reopened), "goal: <= 200");
 
     const auto pageStarts = measurePageStarts (editors);
     std::cout << "\nPage start with a restored 16-bar pattern, " << editors << " editors (ms)" << std::endl;
@@ -322,6 +349,6 @@ int runWebViewBenchmarks()
     printKeptPageMemory();
 
     const auto complete = baseline.size() == (size_t) calls && hostInfo.size() == (size_t) calls && firstOpens &&
-                          reopens && pageStarts.size() == (size_t) editors;
+                          firstOpensAtOnce && reopens && pageStarts.size() == (size_t) editors;
     return complete ? 0 : 1;
 }

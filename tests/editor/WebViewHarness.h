@@ -203,3 +203,34 @@ inline std::vector<int> childProcesses()
 
 /** How many live processes have this process as their parent. Any thread. */
 inline int countChildProcesses() { return (int) childProcesses().size(); }
+
+/** A process's name as /proc shows it (its "comm"). Any thread. */
+inline juce::String processName (int pid)
+{
+    return juce::File ("/proc/" + juce::String (pid) + "/comm").loadFileAsString().trim();
+}
+
+/** The pid of this process's spare web-view helper, which goes by "web-view-spare"
+    until a web view takes it over, or 0 when there is none. Any thread. */
+inline int spareHelperPid()
+{
+    for (const auto pid : childProcesses())
+        if (processName (pid) == "web-view-spare")
+            return pid;
+
+    return 0;
+}
+
+/** A processor made as a plug-in host makes it: it keeps a spare helper, which a bare
+    processor never does. Any thread. */
+inline std::unique_ptr<LumenoProcessor> makePluginInstance()
+{
+    return onMessageThread (
+        []
+        {
+            juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_VST3);
+            auto processor = std::make_unique<LumenoProcessor>();
+            juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+            return processor;
+        });
+}

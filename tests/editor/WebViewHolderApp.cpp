@@ -1,7 +1,7 @@
-// A GUI application that shows one editor with its page, as a host would, for the
-// helper-lifetime tests to kill. It prints "page loaded" once the page is up and then
-// stays until it is ended; when the page does not load it says what it sees and exits
-// with 1.
+// A GUI application that shows one editor with its page, as a plug-in host would (so
+// its processor also keeps a spare helper), for the helper-lifetime tests to kill. It
+// prints "page loaded" once the page is up and then stays until it is ended; when the page does not load it says what
+// it sees and exits with 1.
 
 #include "WebViewHarness.h"
 
@@ -46,7 +46,11 @@ public:
 
     void initialise (const juce::String&) override
     {
-        window = std::make_unique<EditorWindow> (processor);
+        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_VST3);
+        processor = std::make_unique<LumenoProcessor>();
+        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+
+        window = std::make_unique<EditorWindow> (*processor);
         waiter = std::make_unique<PageWaiter> (window->getEditor());
         waiter->startThread();
     }
@@ -55,10 +59,11 @@ public:
     {
         waiter->stopThread (-1);
         window = nullptr;
+        processor = nullptr;
     }
 
 private:
-    LumenoProcessor processor;
+    std::unique_ptr<LumenoProcessor> processor;
     std::unique_ptr<EditorWindow> window;
     std::unique_ptr<PageWaiter> waiter;
 };

@@ -348,7 +348,7 @@ TEST (EditorReopened, AKeptPageEndsWithItsProcessor)
 TEST (KeptPage, IsReleasedWhenTheGracePeriodEndsUnlessTakenBefore)
 {
     LumenoProcessor processor;
-    auto keeper = std::make_unique<PageKeeper> (200);
+    auto keeper = std::make_unique<PageKeeper> (processor, 200);
     const auto keepNewPage = [&]
     {
         return onMessageThread (

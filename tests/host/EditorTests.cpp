@@ -222,6 +222,44 @@ TEST_P (Editor, OpensAndClosesAgainAndAgain)
     EXPECT_EQ (waitForChildProcessesToEnd (childrenBefore), childrenBefore);
 }
 
+/** The pid of this process's spare helper, or 0 when it has none. */
+int spareHelperPid()
+{
+    for (const auto& child : childProcesses())
+        if (child.isSpareHelper())
+            return child.pid;
+
+    return 0;
+}
+
+TEST_P (Editor, ShowsItsFirstPageFromTheSpareHelper)
+{
+    auto plugin = loadPlugin (GetParam());
+    ASSERT_NE (plugin, nullptr);
+
+    // A moment after loading, the plug-in starts a helper for its first editor.
+    int spare = 0;
+    for (int waited = 0; waited < 10000 && (spare = spareHelperPid()) == 0; waited += 100)
+        runMessageLoop (100);
+    ASSERT_NE (spare, 0) << "no spare helper was started";
+
+    {
+        EditorWindow window (*plugin, { 40, 40 });
+        EXPECT_TRUE (waitUntilShown ({ &window }, "from-spare-" + juce::String (nameOf (GetParam()))));
+
+        // The editor took the spare over: it is the page's helper now.
+        const auto children = childProcesses();
+        EXPECT_TRUE (std::any_of (children.begin(), children.end(),
+                                  [spare] (const auto& child)
+                                  { return child.pid == spare && ! child.isSpareHelper(); }))
+            << "the page does not run in the spare helper";
+    }
+
+    plugin.reset();
+    EXPECT_EQ (waitForChildProcessesToEnd (0), 0);
+    EXPECT_EQ (spareHelperPid(), 0) << "the spare outlived the plug-in";
+}
+
 TEST_P (Editor, TwoInstancesShowTheirEditorsAtOnce)
 {
     auto first = loadPlugin (GetParam());

@@ -1,16 +1,23 @@
 #include "ProcessInspection.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
-int countChildProcesses()
+namespace
+{
+constexpr auto spareHelperName = "web-view-spare";
+} // namespace
+
+std::vector<ChildProcess> childProcesses()
 {
     const auto self = (long) getpid();
-    int count = 0;
+    std::vector<ChildProcess> children;
 
     for (const auto& entry : std::filesystem::directory_iterator ("/proc"))
     {
@@ -21,18 +28,29 @@ int countChildProcesses()
         if (! std::getline (file, stat))
             continue;
 
+        const auto nameStart = stat.find ('(');
         const auto nameEnd = stat.rfind (')');
-        if (nameEnd == std::string::npos)
+        if (nameStart == std::string::npos || nameEnd == std::string::npos || nameEnd < nameStart)
             continue;
 
         char state = 0;
         long parent = 0;
         if (std::sscanf (stat.c_str() + nameEnd + 1, " %c %ld", &state, &parent) == 2 && parent == self)
-            ++count;
+            children.push_back (
+                { std::stoi (entry.path().filename().string()), stat.substr (nameStart + 1, nameEnd - nameStart - 1) });
     }
 
-    return count;
+    return children;
 }
+
+int countChildProcesses()
+{
+    const auto children = childProcesses();
+    return (int) std::count_if (children.begin(), children.end(),
+                                [] (const auto& child) { return ! child.isSpareHelper(); });
+}
+
+bool ChildProcess::isSpareHelper() const { return name == spareHelperName; }
 
 bool mapsLibrary (const char* name)
 {
