@@ -4,9 +4,10 @@
 // relative to the floor.
 //
 // Where the six-layer block goes (instructions per block under callgrind's count): the
-// floor's share (play head, arrangement snapshot, clearing), then one search a block on
-// average, since each layer has a note starting or ending every eighth of a beat and a
-// block lasts a forty-seventh of one, and one MIDI event a block, whose
+// floor's share (play head, arrangement snapshot, clearing), then one search of a
+// layer's event list a block on average, since each layer has a note starting or ending
+// every eighth of a beat and a block lasts a forty-seventh of one, and one MIDI event a
+// block, whose
 // MidiBuffer::addEvent alone counts two thirds of the floor's instructions. The README
 // has the figures.
 #include "ProcessorHarness.h"

@@ -43,14 +43,20 @@ public:
         double lengthInBeats = 16.0;    // loop length: bars * 4, bars being 2, 4, 8 or 16
         int channel = 1;                // the MIDI channel it plays on, 1..16
 
-        // Note indices ordered by start beat and by end inside a pass, each with its
-        // beats in the same order. They let the audio thread find the notes that start
-        // or end in a block by binary search over contiguous numbers instead of
-        // examining every note, so rendering allocates nothing and stays cheap.
-        std::vector<int> startOrder;
-        std::vector<int> endOrder;
-        std::vector<double> sortedStarts; // notes[startOrder[k]].startBeat
-        std::vector<double> sortedEnds;   // endInPass (notes[endOrder[k]])
+        /** A note's start or its end inside a pass, as rendering sends it. */
+        struct PassEvent
+        {
+            int pitch = 0;
+            int velocity = 0; // 0 for an end
+            bool isNoteOn = false;
+        };
+
+        // Every note's start and end inside a pass in one list ordered by beat, with
+        // their beats beside them in the same order. The audio thread finds a block's
+        // events in one search over contiguous numbers instead of examining every
+        // note, so rendering allocates nothing and stays cheap.
+        std::vector<PassEvent> passEvents;
+        std::vector<double> passEventBeats; // startBeat of a start, endInPass of an end
 
         /** Loop length as rendering uses it: never shorter than one beat. */
         double loopLength() const noexcept { return juce::jmax (lengthInBeats, 1.0); }
@@ -198,16 +204,15 @@ private:
     };
 
     // For each layer of the arrangement last rendered, what its last search found: its
-    // quiet span and, in the pass that search ended in, the first of its sorted start
-    // and end beats not before the search's end, where the next search of that pass
-    // starts looking. The cursors, the arrangement's quiet span and the serial they
-    // belong to are the audio thread's alone.
+    // quiet span and, in the pass that search ended in, the first of its pass events
+    // not before the search's end, where the next search of that pass starts looking.
+    // The cursors, the arrangement's quiet span and the serial they belong to are the
+    // audio thread's alone.
     struct LayerCursor
     {
         QuietSpan quiet;
         juce::int64 pass = 0;
-        size_t nextStart = 0;
-        size_t nextEnd = 0;
+        size_t nextEvent = 0;
     };
     std::array<LayerCursor, maxLayers> layerCursors {};
     QuietSpan arrangementQuiet; // where every layer's quiet spans overlap

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numeric>
 
 // The document is read by the page's rules (page/src/state/document.ts), so the host
 // hears what the page shows; tests/fixtures/document-cases.json holds the cases both
@@ -52,34 +51,40 @@ int channelOf (const juce::var& layer)
 /** Mute and solo switches count only when they are true itself. */
 bool isOn (const juce::var& value) { return value.isBool() && (bool) value; }
 
-std::vector<int> orderedIndices (size_t count, const std::function<double (int)>& key)
+/** The pattern's starts and ends inside a pass, ordered by beat (stable, so events on
+    one beat keep the order they were added in). */
+void orderPassEvents (Pattern& pattern)
 {
-    std::vector<int> order (count);
-    std::iota (order.begin(), order.end(), 0);
-    std::stable_sort (order.begin(), order.end(), [&key] (int a, int b) { return key (a) < key (b); });
-    return order;
+    std::vector<std::pair<double, Pattern::PassEvent>> events;
+    events.reserve (pattern.notes.size() * 2);
+
+    for (const auto& note : pattern.notes)
+    {
+        events.push_back ({ note.startBeat, { note.pitch, note.velocity, true } });
+        events.push_back ({ pattern.endInPass (note), { note.pitch, 0, false } });
+    }
+
+    std::stable_sort (events.begin(), events.end(), [] (const auto& a, const auto& b) { return a.first < b.first; });
+
+    pattern.passEvents.reserve (events.size());
+    pattern.passEventBeats.reserve (events.size());
+
+    for (const auto& [beat, event] : events)
+    {
+        pattern.passEventBeats.push_back (beat);
+        pattern.passEvents.push_back (event);
+    }
 }
 
 /** A pattern record as one layer on `channel`, its notes cleaned and swung, with its
-    rendering indices. */
+    pass events. */
 Pattern readPattern (const juce::var& patternValue, int channel, double swing)
 {
     Pattern pattern;
     pattern.lengthInBeats = barsOf (patternValue) * 4.0;
     pattern.notes = Swing::apply (NoteCleaning::clean (patternValue["notes"], pattern.lengthInBeats), swing);
     pattern.channel = channel;
-
-    const auto startOf = [&pattern] (int i) { return pattern.notes[(size_t) i].startBeat; };
-    const auto endOf = [&pattern] (int i) { return pattern.endInPass (pattern.notes[(size_t) i]); };
-    pattern.startOrder = orderedIndices (pattern.notes.size(), startOf);
-    pattern.endOrder = orderedIndices (pattern.notes.size(), endOf);
-
-    for (const auto i : pattern.startOrder)
-        pattern.sortedStarts.push_back (startOf (i));
-
-    for (const auto i : pattern.endOrder)
-        pattern.sortedEnds.push_back (endOf (i));
-
+    orderPassEvents (pattern);
     return pattern;
 }
 

@@ -258,55 +258,49 @@ void LumenoProcessor::renderArrangement (const Arrangement& arrangement, double 
     floor (to / loop) - 1 and no later than floor (to / loop) + 1. Those are searched
     here (the last one by its earliest beat alone), with beats computed exactly as they
     are when events are sent, so such a block finds no event before the cap. The
-    searches of the pass the window ends in start where the cursor's last search of
-    that pass ended, and the cursor keeps where these end. */
+    search of the pass the window ends in starts where the cursor's last search of that
+    pass ended, and the cursor keeps where this one ends. */
 void LumenoProcessor::collectEvents (const Pattern& pattern, const BlockWindow& window, LayerCursor& cursor)
 {
     const auto loopLength = pattern.loopLength();
     const auto firstPass = floorOf (window.from / loopLength) - 1;
     const auto lastPass = floorOf (window.to / loopLength);
     const auto channelIndex = pattern.channel - 1;
+    const auto& beats = pattern.passEventBeats;
 
     const auto nextPassStart = (double) (lastPass + 1) * loopLength;
     auto next = nextPassStart;
-    const auto noteAfterwards = [&next] (const std::vector<double>& beats, size_t index, double passStart)
+    const auto noteAfterwards = [&next, &beats] (size_t index, double passStart)
     {
         if (index < beats.size())
             next = juce::jmin (next, passStart + beats[index]);
     };
 
-    std::pair<size_t, size_t> ends, starts;
+    std::pair<size_t, size_t> events;
 
     for (auto pass = firstPass; pass <= lastPass; ++pass)
     {
         const auto passStart = (double) pass * loopLength;
-        const auto resumes = pass == cursor.pass;
+        events = beatsInRange (beats, passStart, window.from, window.to, pass == cursor.pass ? cursor.nextEvent : 0);
 
-        ends = beatsInRange (pattern.sortedEnds, passStart, window.from, window.to, resumes ? cursor.nextEnd : 0);
-        for (auto k = ends.first; k < ends.second; ++k)
+        for (auto k = events.first; k < events.second; ++k)
         {
-            const auto& note = pattern.notes[(size_t) pattern.endOrder[k]];
+            const auto& event = pattern.passEvents[k];
+            const auto beat = passStart + beats[k];
+
+            // No note starts at a negative host position, as in a count-in.
+            if (event.isNoteOn && beat < 0.0)
+                continue;
+
             blockEvents.push_back (
-                { window.offsetOf (passStart + pattern.sortedEnds[k]), false, channelIndex, note.pitch, 0 });
+                { window.offsetOf (beat), event.isNoteOn, channelIndex, event.pitch, event.velocity });
         }
 
-        // No note starts at a negative host position, as in a count-in.
-        starts = beatsInRange (pattern.sortedStarts, passStart, juce::jmax (window.from, 0.0), window.to,
-                               resumes ? cursor.nextStart : 0);
-        for (auto k = starts.first; k < starts.second; ++k)
-        {
-            const auto& note = pattern.notes[(size_t) pattern.startOrder[k]];
-            blockEvents.push_back (
-                { window.offsetOf (passStart + note.startBeat), true, channelIndex, note.pitch, note.velocity });
-        }
-
-        noteAfterwards (pattern.sortedEnds, ends.second, passStart);
-        noteAfterwards (pattern.sortedStarts, starts.second, passStart);
+        noteAfterwards (events.second, passStart);
     }
 
-    noteAfterwards (pattern.sortedEnds, 0, nextPassStart);
-    noteAfterwards (pattern.sortedStarts, 0, nextPassStart);
-    cursor = { { window.to, next }, lastPass, starts.second, ends.second };
+    noteAfterwards (0, nextPassStart);
+    cursor = { { window.to, next }, lastPass, events.second };
 }
 
 void LumenoProcessor::allNotesOff (juce::MidiBuffer& midi)

@@ -18,13 +18,13 @@ const auto patternB = ProcessorHarness::documentWith (
 bool isWholeA (const LumenoProcessor::Pattern& p)
 {
     return p.notes.size() == 3 && juce::exactlyEqual (p.lengthInBeats, 8.0) && p.notes[2].pitch == 60 &&
-           p.startOrder.size() == 3;
+           p.passEvents.size() == 6;
 }
 
 bool isWholeB (const LumenoProcessor::Pattern& p)
 {
     return p.notes.size() == 4 && juce::exactlyEqual (p.lengthInBeats, 16.0) && p.notes[3].pitch == 72 &&
-           p.endOrder.size() == 4;
+           p.passEvents.size() == 8;
 }
 
 // The audio thread's check in every test here: the two documents it may play have
