@@ -343,12 +343,21 @@ int runWebViewBenchmarks()
                                         measureStartUps (editors, Opening::reopened), "goal: <= 200");
 
     const auto pageStarts = measurePageStarts (editors);
-    std::cout << "\nPage start with a restored 16-bar pattern, " << editors << " editors (ms)" << std::endl;
-    printRow ("script start -> main screen painted", figuresOf (pageStarts), "goal: <= 50");
+    const auto pageStart = figuresOf (pageStarts.page), bareStart = figuresOf (pageStarts.bareMarkup);
+    std::cout << "\nPage start with a restored 16-bar pattern, " << editors
+              << " editors, each followed by its bare markup in a fresh web view (ms)" << std::endl;
+    std::cout << "  " << juce::String().paddedRight (' ', 48) << "  median     p95     max    mean" << std::endl;
+    printRow ("page: script start -> main screen painted", pageStart);
+    printRow ("bare markup: head parsed -> first paint", bareStart);
+    std::cout
+        << "  " << juce::String ("page / bare markup, medians").paddedRight (' ', 48)
+        << juce::String (bareStart.median > 0.0 ? pageStart.median / bareStart.median : 0.0, 2).paddedLeft (' ', 8)
+        << "   goal: <= 1.30" << std::endl;
 
     printKeptPageMemory();
 
     const auto complete = baseline.size() == (size_t) calls && hostInfo.size() == (size_t) calls && firstOpens &&
-                          firstOpensAtOnce && reopens && pageStarts.size() == (size_t) editors;
+                          firstOpensAtOnce && reopens && pageStarts.page.size() == (size_t) editors &&
+                          pageStarts.bareMarkup.size() == (size_t) editors;
     return complete ? 0 : 1;
 }

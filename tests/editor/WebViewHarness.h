@@ -10,6 +10,7 @@
 #include "tests/OnMessageThread.h"
 
 #include <chrono>
+#include <functional>
 #include <future>
 #include <map>
 #include <thread>
@@ -31,11 +32,17 @@ public:
     LumenoEditor& getEditor() const { return dynamic_cast<LumenoEditor&> (*getContentComponent()); }
 };
 
-/** The page inside an editor, seen from the test thread. */
+/** The page inside an editor, or inside a bare web view, seen from the test thread. */
 class PageDriver
 {
 public:
-    explicit PageDriver (LumenoEditor& editorToDrive) : editor (editorToDrive) {}
+    explicit PageDriver (LumenoEditor& editorToDrive) :
+        editor (&editorToDrive), view ([&editorToDrive] { return editorToDrive.getWebView(); })
+    {
+    }
+
+    /** A driver for a web view of the test's own (`describe` needs an editor). */
+    explicit PageDriver (juce::WebBrowserComponent& viewToDrive) : view ([&viewToDrive] { return &viewToDrive; }) {}
 
     /** The value of a script evaluated in the page, or void when it failed, the page
         went away or no answer came in time. Test thread. */
@@ -47,13 +54,13 @@ public:
         onMessageThread (
             [&]
             {
-                if (auto* view = editor.getWebView())
-                    view->evaluateJavascript (script,
-                                              [answer] (juce::WebBrowserComponent::EvaluationResult result)
-                                              {
-                                                  const auto* value = result.getResult();
-                                                  answer->set_value (value != nullptr ? *value : juce::var());
-                                              });
+                if (auto* webView = view())
+                    webView->evaluateJavascript (script,
+                                                 [answer] (juce::WebBrowserComponent::EvaluationResult result)
+                                                 {
+                                                     const auto* value = result.getResult();
+                                                     answer->set_value (value != nullptr ? *value : juce::var());
+                                                 });
                 else
                     answer->set_value ({});
             });
@@ -91,10 +98,10 @@ public:
         const auto started = onMessageThread (
             [this]
             {
-                auto* view = editor.getWebView();
-                return view == nullptr ? juce::String ("no web view")
-                                       : (view->hasPlatformView() ? juce::String ("platform view started")
-                                                                  : juce::String ("platform view did not start"));
+                auto* webView = editor->getWebView();
+                return webView == nullptr ? juce::String ("no web view")
+                                          : (webView->hasPlatformView() ? juce::String ("platform view started")
+                                                                        : juce::String ("platform view did not start"));
             });
         const auto shown = evaluate ("location.href + ' ' + document.readyState", std::chrono::seconds (5));
         return started + ", showing " + (shown.isVoid() ? juce::String ("nothing that answers") : shown.toString());
@@ -162,7 +169,8 @@ public:
     }
 
 private:
-    LumenoEditor& editor;
+    LumenoEditor* editor = nullptr;
+    std::function<juce::WebBrowserComponent*()> view;
     juce::int64 nextCallId = 1000000;
 };
 
