@@ -29,9 +29,18 @@ TEST_P (HelperLifetime, NoProcessOutlivesTheProgramHoldingTheWebView)
     ASSERT_GT (holder.pid, 0);
 
     const auto loaded = waitForLine (holder.output, "page loaded", std::chrono::seconds (150));
+    // The page's own helper. A spare goes by its own name once it has loaded WebKit,
+    // so one just launched may look like a second page helper for a moment.
     juce::StringArray helpers;
-    for (const auto pid : liveChildrenOf (holder.pid))
-        helpers.add (commandLineOf (pid));
+    pollUntil (std::chrono::seconds (10),
+               [&]
+               {
+                   helpers.clear();
+                   for (const auto pid : liveChildrenOf (holder.pid))
+                       if (processNameOf (pid) != "web-view-spare")
+                           helpers.add (commandLineOf (pid));
+                   return helpers.size() == 1;
+               });
 
     // Its processor, a plug-in instance, starts a spare helper for its next page, which
     // must not outlive the program either (it has no parent-death signal of its own).
