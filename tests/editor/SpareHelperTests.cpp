@@ -44,14 +44,7 @@ TEST (SpareHelper, BareProcessorsAndTheStandaloneAppKeepNoSpare)
          { juce::AudioProcessor::wrapperType_Undefined, juce::AudioProcessor::wrapperType_Standalone })
     {
         SCOPED_TRACE (juce::AudioProcessor::getWrapperTypeDescription (type));
-        auto processor = onMessageThread (
-            [type]
-            {
-                juce::AudioProcessor::setTypeOfNextNewPlugin (type);
-                auto made = std::make_unique<LumenoProcessor>();
-                juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
-                return made;
-            });
+        auto processor = makeProcessorAs (type);
 
         std::this_thread::sleep_for (std::chrono::milliseconds (SpareWebViewHelper::firstStartDelayMs + 1500));
         EXPECT_TRUE (childProcesses().empty());

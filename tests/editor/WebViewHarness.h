@@ -229,16 +229,23 @@ inline int spareHelperPid()
     return 0;
 }
 
-/** A processor made as a plug-in host makes it: it keeps a spare helper, which a bare
-    processor never does. Any thread. */
-inline std::unique_ptr<LumenoProcessor> makePluginInstance()
+/** A processor made as the given wrapper makes it: only a plug-in host's (VST3, LV2,
+    AU) keeps a spare helper; a bare processor's (Undefined) and the standalone app's
+    never do. Any thread. */
+inline std::unique_ptr<LumenoProcessor> makeProcessorAs (juce::AudioProcessor::WrapperType type)
 {
     return onMessageThread (
-        []
+        [type]
         {
-            juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_VST3);
+            juce::AudioProcessor::setTypeOfNextNewPlugin (type);
             auto processor = std::make_unique<LumenoProcessor>();
             juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
             return processor;
         });
+}
+
+/** A processor made as a VST3 host makes it, which keeps a spare helper. Any thread. */
+inline std::unique_ptr<LumenoProcessor> makePluginInstance()
+{
+    return makeProcessorAs (juce::AudioProcessor::wrapperType_VST3);
 }
