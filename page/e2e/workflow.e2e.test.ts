@@ -152,11 +152,13 @@ describe("the built page in Chromium", () => {
             .currentTime,
       );
     const before = await clock();
+    // The playhead appears on the first animation frame after the context
+    // runs, so a loaded machine may not have painted it yet.
+    await expect.poll(playheadX).not.toBeNull();
     const head = await playheadX();
-    expect(head).not.toBeNull();
     await page.waitForTimeout(300);
     expect(await clock()).toBeGreaterThan(before);
-    expect(await playheadX()).not.toBe(head);
+    await expect.poll(playheadX).not.toBe(head);
     await button("■ Stop").click();
     expect(await button("▶ Preview").isEnabled()).toBe(true);
     await expect.poll(playheadX).toBeNull();
