@@ -69,7 +69,8 @@ juce::WebBrowserComponent::Options PageSession::makeWebOptions()
                                          .withBackgroundColour (juce::Colour (LumenoEditor::backgroundColour)))
             .withNativeIntegrationEnabled()
             .withKeepPageLoadedWhenBrowserIsHidden()
-            .withResourceProvider (providePageResource);
+            .withResourceProvider ([this] (const juce::String& path)
+                                   { return providePageResource (path, processorRef.getUiState()); });
 
     for (auto& row : makeNativeFunctionTable (*this))
         options = options.withNativeFunction (row.name, std::move (row.function));

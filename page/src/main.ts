@@ -3,6 +3,7 @@ import "./scriptStart";
 import { createElement, StrictMode } from "react";
 import { createRoot } from "react-dom/client";
 import { api } from "./bridge/api";
+import { storedDocumentInPage } from "./bridge/storedInPage";
 import { App } from "./ui/App";
 import { ErrorBoundary } from "./ui/ErrorBoundary";
 
@@ -14,15 +15,21 @@ if (container === null)
 const storedDocumentWaitMs = 1000;
 
 // The stored document is read before the first render, so the first paint already shows
-// it, instead of a default screen painted once and then replaced. An answer that does
-// not come soon lets the screen start and ask for it itself.
+// it, instead of a default screen painted once and then replaced. The plug-in serves it
+// inside the page, which spares the first render a round trip through the bridge;
+// without it the page asks, and an answer that does not come soon lets the screen
+// start and ask for it itself.
 const reopensAtRead = api.editorState().reopens;
-const stored = Promise.race([
-  api.getUiState(),
-  new Promise<undefined>((resolve) =>
-    setTimeout(() => resolve(undefined), storedDocumentWaitMs),
-  ),
-]);
+const servedDocument = storedDocumentInPage(document);
+const stored =
+  servedDocument !== undefined
+    ? Promise.resolve(servedDocument)
+    : Promise.race([
+        api.getUiState(),
+        new Promise<undefined>((resolve) =>
+          setTimeout(() => resolve(undefined), storedDocumentWaitMs),
+        ),
+      ]);
 
 // Written without JSX: the compiler puts the JSX runtime's import above every other
 // import of a file that uses JSX, and that import runs React's module body.

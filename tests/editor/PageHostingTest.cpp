@@ -8,28 +8,75 @@
 
 namespace
 {
-/** The embedded page as served: led by a UTF-8 byte-order mark, without which WebKitGTK
-    reads it as windows-1252. */
-std::vector<std::byte> servedPage()
+/** A served resource's bytes as text, after checking that a UTF-8 byte-order mark leads
+    them: without it WebKitGTK reads the page as windows-1252. */
+std::string servedText (const juce::WebBrowserComponent::Resource& resource)
 {
-    std::vector<std::byte> bytes (3 + (size_t) BinaryData::index_htmlSize);
-    bytes[0] = std::byte { 0xef };
-    bytes[1] = std::byte { 0xbb };
-    bytes[2] = std::byte { 0xbf };
-    std::memcpy (bytes.data() + 3, BinaryData::index_html, (size_t) BinaryData::index_htmlSize);
-    return bytes;
+    const auto* bytes = reinterpret_cast<const char*> (resource.data.data());
+    const std::string text (bytes, resource.data.size());
+    EXPECT_EQ (text.substr (0, 3), "\xef\xbb\xbf");
+    return text.substr (std::min<size_t> (3, text.size()));
 }
 
-TEST (PageResources, TheRootAndIndexServeTheWholeEmbeddedPage)
+const std::string storedElementStart = "<script type=\"application/json\" id=\"lumeno-stored-document\">";
+
+/** The JSON text of the stored-document element in a served page; empty when it has none. */
+std::string storedElementText (const std::string& page)
+{
+    const auto start = page.find (storedElementStart);
+    if (start == std::string::npos)
+        return {};
+
+    const auto from = start + storedElementStart.size();
+    return page.substr (from, page.find ("</script>", from) - from);
+}
+
+TEST (PageResources, TheRootAndIndexServeTheWholeEmbeddedPageWithTheStoredDocument)
 {
     ASSERT_GT (BinaryData::index_htmlSize, 0);
+    const std::string embedded (BinaryData::index_html, (size_t) BinaryData::index_htmlSize);
+    const juce::String document = R"({"v":1,"settings":{"bars":8},"pattern":null,"midiOut":true})";
 
     for (const auto* path : { "/", "/index.html" })
     {
-        const auto resource = providePageResource (path);
+        const auto resource = providePageResource (path, document);
         ASSERT_TRUE (resource.has_value()) << path;
         EXPECT_EQ (resource->mimeType, "text/html");
-        EXPECT_EQ (resource->data, servedPage());
+
+        // The embedded page, with the one element added right after <body>.
+        auto page = servedText (*resource);
+        const auto element = page.find (storedElementStart);
+        ASSERT_NE (element, std::string::npos);
+        EXPECT_EQ (page.substr (element - 6, 6), "<body>");
+        const auto elementEnd = page.find ("</script>", element) + 9;
+        page.erase (element, elementEnd - element);
+        EXPECT_EQ (page, embedded);
+    }
+}
+
+TEST (PageResources, AnyStoredDocumentReadsBackExactlyAndCannotEndItsElement)
+{
+    // Texts a project file may hold, hostile or damaged ones included: the element must
+    // give each back as it was, and none may close the element or open a comment.
+    const juce::String documents[] {
+        "",
+        R"({"v":1,"settings":{"idea":"</script><script>document.title='owned'</script>"}})",
+        "<!-- <script> </SCRIPT> <\\/script>",
+        "quotes \" and backslashes \\ and a tab \t",
+        juce::String::fromUTF8 ("\xe2\x99\xaf \xc2\xb7 \xe2\x96\xb6 \xe2\x80\xa8 line separator \xf0\x9f\x8e\xb9"),
+        "not json at all {{{",
+    };
+
+    for (const auto& document : documents)
+    {
+        const auto page = servedText (*providePageResource ("/", document));
+        const auto json = storedElementText (page);
+        ASSERT_FALSE (json.empty()) << document;
+        EXPECT_EQ (json.find ('<'), std::string::npos) << json;
+
+        const auto parsed = juce::JSON::fromString (juce::String::fromUTF8 (json.data(), (int) json.size()));
+        EXPECT_TRUE (parsed.isString()) << json;
+        EXPECT_EQ (parsed.toString(), document) << json;
     }
 }
 
@@ -37,7 +84,7 @@ TEST (PageResources, EveryOtherPathServesNothing)
 {
     for (const auto* path : { "", "/INDEX.HTML", "/Index.html", "/index.htm", "/favicon.ico", "index.html", "//",
                               "/index.html?x=1", "/../index.html", "/assets/index.js" })
-        EXPECT_FALSE (providePageResource (path).has_value()) << path;
+        EXPECT_FALSE (providePageResource (path, "{}").has_value()) << path;
 }
 
 TEST (NavigationPolicy, ThePageLoadsFromTheResourceProviderRoot)
@@ -138,7 +185,13 @@ TEST_F (EditorWithoutScreen, WebOptionsFollowThePageHostingRules)
     EXPECT_TRUE (options.getInitialisationData().empty());
     EXPECT_FALSE (options.getAllowedOrigin().has_value());
     ASSERT_NE (options.getResourceProvider(), nullptr);
-    EXPECT_EQ (options.getResourceProvider() ("/")->data, servedPage());
+
+    // The page goes out with the document the processor holds when it is served.
+    processor.setUiState (R"({"v":1,"settings":{"bars":2},"pattern":null,"midiOut":true})");
+    const auto json = storedElementText (servedText (*options.getResourceProvider() ("/")));
+    EXPECT_EQ (juce::JSON::fromString (juce::String::fromUTF8 (json.data(), (int) json.size())).toString(),
+               processor.getUiState());
+    EXPECT_TRUE (processor.getUiState().contains ("\"bars\":2"));
 
     const auto webView2 = options.getWinWebView2BackendOptions();
     EXPECT_EQ (webView2.getUserDataFolder(), juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)

@@ -290,6 +290,29 @@ TEST (EditorOpenedAgainAndAgain, LeavesNoThreadsOrProcessesBehind)
     EXPECT_LE (countChildProcesses(), children);
 }
 
+TEST (EditorFirstOpen, ShowsTheStoredDocumentServedInsideThePageExactly)
+{
+    // The page's first render reads the document the page was served with; markup in
+    // it must come back as text, neither ending its element nor running.
+    const juce::String name =
+        juce::String::fromUTF8 ("</script><script>document.title='owned'</script><!-- \xe2\x99\xaf");
+    LumenoProcessor processor;
+    processor.setUiState (R"({"v":1,"settings":{"part":"arp","root":9,"scale":"minor","bars":1},)"
+                          R"("pattern":{"name":)" +
+                          juce::JSON::toString (name) +
+                          R"(,"bars":1,"root":9,"scale":"minor","part":"arp","seed":1,)"
+                          R"("notes":[{"p":57,"s":0,"d":1,"v":100}]},"midiOut":true})");
+
+    auto window = onMessageThread ([&processor] { return std::make_unique<EditorWindow> (processor); });
+    PageDriver page (window->getEditor());
+    ASSERT_TRUE (page.waitForPage()) << page.describe();
+    const auto shownName = "document.querySelector ('.meta b')?.textContent";
+    EXPECT_TRUE (PageDriver::poll (10s, [&] { return page.evaluate (shownName) == juce::var (name); }))
+        << page.evaluate (shownName).toString();
+    EXPECT_NE (page.evaluate ("document.title").toString(), "owned");
+    onMessageThread ([&window] { window.reset(); });
+}
+
 TEST (EditorReopened, ShowsTheKeptPageWithTheDocumentRestoredMeanwhile)
 {
     LumenoProcessor processor;
