@@ -22,7 +22,7 @@ void getUiState (PageSession& page, const NativeArguments&, NativeCompletion com
 
 void setUiState (PageSession& page, const NativeArguments& arguments, NativeCompletion complete)
 {
-    if (! page.isInEditor())
+    if (! page.acceptsDocumentWrites())
     {
         complete (false);
         return;

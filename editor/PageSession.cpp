@@ -39,9 +39,15 @@ void PageSession::pageReopened()
     tellPage ("editorReopened");
 }
 
+bool PageSession::acceptsDocumentWrites() const noexcept
+{
+    return inEditor || processorRef.getHostRestoreCount() == hostRestoresAtClose;
+}
+
 void PageSession::pageClosed()
 {
     inEditor = false;
+    hostRestoresAtClose = processorRef.getHostRestoreCount();
     fileChooser.reset();
     tellPage ("editorClosed");
 }

@@ -46,10 +46,11 @@ public:
         document again (the host may have restored another one meanwhile). Message thread. */
     void pageReopened();
 
-    /** False from pageClosed until pageReopened: a kept page's document writes are then
-        dropped, so a save the page had waiting when its editor closed can never land
-        over a document the host restores meanwhile. Message thread. */
-    bool isInEditor() const noexcept { return inEditor; }
+    /** Whether the page's document writes are taken: always while it is in an editor,
+        and after its editor closed only until the host restores a document. So the save
+        a page flushes as its editor closes lands, but never over a document the host
+        restored meanwhile. Message thread. */
+    bool acceptsDocumentWrites() const noexcept;
 
     /** Tells the page that its editor has closed, so that it stops what should not go
         on unseen, such as the preview, and closes a save dialog still open (its choice
@@ -87,6 +88,7 @@ private:
     juce::MemoryBlock lastDragBytes;
     std::unique_ptr<LumenoWebView> webView;
     bool inEditor = true;
+    juce::uint32 hostRestoresAtClose = 0;
     std::unique_ptr<juce::FileChooser> fileChooser;
     std::shared_ptr<std::atomic<bool>> alive = std::make_shared<std::atomic<bool>> (true);
 

@@ -175,6 +175,7 @@ void LumenoProcessor::setStateInformation (const void* data, int sizeInBytes)
         return;
 
     setUiState (state.getProperty (uiProperty).toString());
+    ++hostRestores;
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter() { return new LumenoProcessor(); }

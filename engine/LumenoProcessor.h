@@ -124,6 +124,10 @@ public:
     /** A copy of the stored document text. Any thread but the audio thread. */
     juce::String getUiState() const;
 
+    /** How many documents the host has restored through setStateInformation so far:
+        a page that was closed can tell whether its document is still the stored one. */
+    juce::uint32 getHostRestoreCount() const noexcept { return hostRestores.load(); }
+
     /** Ends every sounding note and sends All Notes Off at offset 0, on every channel
         used since the last time. Audio thread. */
     void allNotesOff (juce::MidiBuffer& midi);
@@ -182,6 +186,7 @@ private:
     std::atomic<double> transportBpm { 0.0 };
     std::atomic<bool> transportPlaying { false };
     std::atomic<bool> midiOutEnabled { true };
+    std::atomic<juce::uint32> hostRestores { 0 };
     bool wasRendering = false;
     juce::uint64 renderedSerial = 0; // of the arrangement the last rendering block played; audio thread only
     std::array<std::array<bool, 128>, 16> activeNotes {}; // [channel index][pitch]

@@ -73,18 +73,33 @@ TEST_F (NativeFunctions, SetUiStateReadsAnyArgumentAsText)
     EXPECT_EQ (processor.getUiState(), "");
 }
 
-TEST_F (NativeFunctions, AKeptPageWritesNoDocumentUntilItIsReopened)
+TEST_F (NativeFunctions, AClosedPageWritesItsDocumentOnlyUntilTheHostRestoresOne)
 {
     EXPECT_EQ (call ("setUiState", { "first" }), juce::var (true));
 
+    // The save a page flushes as its editor closes still lands...
     page.pageClosed();
+    EXPECT_EQ (call ("setUiState", { "flushed as the editor closed" }), juce::var (true));
+    EXPECT_EQ (processor.getUiState(), "flushed as the editor closed");
+
+    // ...but once the host has restored a document, nothing of the closed page does.
+    LumenoProcessor saved;
+    saved.setUiState ("restored by the host");
+    juce::MemoryBlock state;
+    saved.getStateInformation (state);
+    processor.setStateInformation (state.getData(), (int) state.getSize());
     EXPECT_EQ (call ("setUiState", { "late save of a closed editor" }), juce::var (false));
-    EXPECT_EQ (processor.getUiState(), "first");
-    EXPECT_EQ (call ("getUiState"), juce::var ("first"));
+    EXPECT_EQ (processor.getUiState(), "restored by the host");
+    EXPECT_EQ (call ("getUiState"), juce::var ("restored by the host"));
 
     page.pageReopened();
     EXPECT_EQ (call ("setUiState", { "after reopening" }), juce::var (true));
     EXPECT_EQ (processor.getUiState(), "after reopening");
+
+    // Each close counts the host's restores afresh.
+    page.pageClosed();
+    EXPECT_EQ (call ("setUiState", { "flushed at the second close" }), juce::var (true));
+    EXPECT_EQ (processor.getUiState(), "flushed at the second close");
 }
 
 TEST_F (NativeFunctions, HostInfoHasItsMembersInOrder)
