@@ -16,9 +16,11 @@ import {
   type UiDocument,
 } from "../state/document";
 import type { PatternRecord } from "../state/pattern";
+import type { StackRecord } from "../state/stack";
 import "../test/jsdomSetup";
 import { mulberry32 } from "../test/random";
 import { App, type PreviewControls } from "../ui/App";
+import { aiTargetGoneStatus } from "../ui/stackWorkflow";
 
 // The main screen with the AI engine, against a fake bridge whose keychain and
 // provider answer like the native side would.
@@ -93,6 +95,7 @@ function fakePlayer(): PreviewControls {
     play: vi.fn(),
     stop: vi.fn(),
     position: () => null,
+    restartPosition: () => null,
     setKnobs: vi.fn(),
   };
 }
@@ -399,5 +402,83 @@ describe("generating inside a stack", () => {
     await flush();
     const body = JSON.parse(fake.bridge.aiRequest.mock.calls.at(-1)?.[2] ?? "");
     expect(body.messages[0].content).not.toContain("FIT");
+  });
+});
+
+describe("an AI answer and the layer it was asked for", () => {
+  const layer = (part: "bass" | "lead", name: string): PatternRecord => ({
+    name,
+    bars: 4,
+    root: 9,
+    scale: "minor",
+    part,
+    notes: [{ p: part === "bass" ? 45 : 69, s: 0, d: 1, v: 100 }],
+  });
+  const bass = layer("bass", "A bass #101");
+  const lead = layer("lead", "A lead #202");
+  const stack: StackRecord = {
+    layers: [bass, lead].map((pattern, i) => ({
+      pattern,
+      channel: i + 1,
+      muted: false,
+      solo: false,
+    })),
+    selected: 1,
+    progression: [0, 5, 2, 6],
+  };
+
+  async function askForTheLead() {
+    await mount({
+      stored: serializeUiState(
+        { ...defaultSettings, engine: "key", part: "lead" },
+        lead,
+        true,
+        stack,
+      ),
+      keyStored: true,
+    });
+    fake.state.hold = () => {};
+    await click("Generate");
+  }
+
+  const savedLayers = async () =>
+    (JSON.parse(await savedDocument()) as UiDocument).stack;
+
+  it("is dropped with a word when its layer was removed meanwhile, the other layers untouched", async () => {
+    await askForTheLead();
+    await click("Remove layer 2");
+    await act(async () => fake.state.hold?.());
+    await flush();
+    const saved = await savedLayers();
+    expect(saved.layers.map((l) => l.pattern.name)).toEqual(["A bass #101"]);
+    expect(status().textContent).toBe(aiTargetGoneStatus);
+    expect(status().className).toBe("status err");
+  });
+
+  it("lands on its layer after it was muted and rerouted and another selected, leaving the selection alone", async () => {
+    await askForTheLead();
+    await click("Mute layer 2");
+    await act(
+      async () =>
+        void fireEvent.change(screen.getByLabelText("Channel of layer 2"), {
+          target: { value: "5" },
+        }),
+    );
+    await act(
+      async () =>
+        void fireEvent.click(
+          screen.getByRole("button", { name: /^Layer 1: / }),
+        ),
+    );
+    await act(async () => fake.state.hold?.());
+    await flush();
+    const saved = await savedLayers();
+    expect(saved.layers.map((l) => l.pattern.name)).toEqual([
+      "A bass #101",
+      "Night Drive",
+    ]);
+    expect(saved.layers[1]).toMatchObject({ channel: 5, muted: true });
+    expect(saved.selected).toBe(0);
+    expect(status().textContent).toBe(`AI pattern ready. ${ready}`);
   });
 });

@@ -33,6 +33,12 @@ export class History<E> {
     return entry;
   }
 
+  /** Forgets every entry, older and undone. */
+  clear(): void {
+    this.older.length = 0;
+    this.undone.length = 0;
+  }
+
   /** Older entries, the most recent last. */
   get past(): readonly E[] {
     return this.older;

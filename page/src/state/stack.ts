@@ -1,5 +1,6 @@
 import { fitProgression } from "../music/chords";
 import type { Note } from "../music/notes";
+import { isDrumPart } from "../music/parts";
 import { minorProgressions, type Progression } from "../music/progressions";
 import { swingNotes } from "../music/swing";
 import type { PatternRecord } from "./pattern";
@@ -54,6 +55,20 @@ export function selectedLayer(stack: StackRecord): LayerRecord | null {
 /** The pattern being edited, the one the document's `pattern` mirrors; null in an empty stack. */
 export function selectedPattern(stack: StackRecord): PatternRecord | null {
   return selectedLayer(stack)?.pattern ?? null;
+}
+
+/**
+ * The pattern whose key is the stack's: the selected layer's when it is melodic, else the
+ * first melodic layer's. Drums have no key (their key menus are off), so a stack of drums
+ * alone gives null and the menus decide.
+ */
+export function keyPattern(stack: StackRecord): PatternRecord | null {
+  const selected = selectedPattern(stack);
+  if (selected !== null && !isDrumPart(selected.part)) return selected;
+  return (
+    stack.layers.find(({ pattern }) => !isDrumPart(pattern.part))?.pattern ??
+    null
+  );
 }
 
 /** Whether a layer sounds: not muted, and soloed whenever any layer is. */

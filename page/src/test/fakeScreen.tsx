@@ -53,7 +53,7 @@ export function fakeBridge(stored: string, host: HostInfo = browserHost) {
   return bridge;
 }
 
-/** A player that records its calls; `at` is the position it reports while playing. */
+/** A player that records its calls; `at` is the position it reports while playing, for a restart as well. */
 export function fakePlayer() {
   const player = {
     playing: false,
@@ -61,6 +61,7 @@ export function fakePlayer() {
     play: vi.fn<PreviewControls["play"]>(() => void (player.playing = true)),
     stop: vi.fn<PreviewControls["stop"]>(() => void (player.playing = false)),
     position: vi.fn(() => (player.playing ? player.at : null)),
+    restartPosition: vi.fn(() => (player.playing ? player.at : null)),
     setKnobs: vi.fn<PreviewControls["setKnobs"]>(),
   };
   return player;

@@ -16,7 +16,7 @@ import {
 } from "../test/fakeScreen";
 import { swingStack } from "../state/stack";
 import { previewLayers, stackExport } from "./stackWorkflow";
-import { builtinPattern, finishPattern, type GenerationPlan } from "./workflow";
+import { deriveSeed } from "../music/seed";
 
 // The main screen's stack: adding, selecting, routing, muting, soloing and removing
 // layers, new chords, the key offer, the keyboard, the preview, the roll and the files.
@@ -240,14 +240,22 @@ describe("chords and key", () => {
     );
   });
 
-  it("keeps a lone lead as it is on New progression", async () => {
+  it("remakes a lone lead over the new chords on New progression, not only their names", async () => {
     await mount();
     click("Generate");
     const before = (await saved()).stack;
     click("New progression");
     const after = (await saved()).stack;
-    expect(after.layers).toEqual(before.layers);
     expect(after.progression).not.toEqual(before.progression);
+    expect(after.layers[0].pattern.notes).not.toEqual(
+      before.layers[0].pattern.notes,
+    );
+    const share = (progression: typeof after.progression) => {
+      const { notes } = after.layers[0].pattern;
+      const fit = chordFit(after.layers[0].pattern, progression, notes);
+      return fit.chordTones / fit.onEighths;
+    };
+    expect(share(after.progression)).toBeGreaterThan(share(before.progression));
   });
 
   it("offers Apply to all layers when the key changes, and changes nothing until asked", async () => {
@@ -279,31 +287,26 @@ describe("seeds in a stack", () => {
       target: { value: text },
     });
 
-  it("remakes every layer on New progression so that its seed and the progression replay it", async () => {
+  it("remakes every layer on New progression from the seeds derived from the typed one, over the new chords", async () => {
     await threeLayers();
+    const before = (await saved()).stack;
+    typeSeed("9");
     click("New progression");
     const { stack } = await saved();
+    expect(stack.layers.map((l) => l.pattern.seed)).toEqual(
+      [1, 2, 3].map((i) => deriveSeed(9, i)),
+    );
+    expect(stack.layers.map((l) => [l.pattern.part, l.channel])).toEqual(
+      before.layers.map((l) => [l.pattern.part, l.channel]),
+    );
+    let onEighths = 0;
+    let chordTones = 0;
     for (const { pattern } of stack.layers) {
-      const plan: GenerationPlan = {
-        variation: false,
-        keepSource: null,
-        lock: "none",
-        request: {
-          part: pattern.part,
-          root: pattern.root,
-          scale: pattern.scale,
-          bars: pattern.bars,
-          bpm: 142,
-          idea: "",
-          snap: true,
-          progression: stack.progression,
-        },
-      };
-      expect(pattern.seed).toBeDefined();
-      expect(pattern).toEqual(
-        finishPattern(plan, builtinPattern(plan, null, pattern.seed ?? -1)),
-      );
+      const fit = chordFit(pattern, stack.progression, pattern.notes);
+      onEighths += fit.onEighths;
+      chordTones += fit.chordTones;
     }
+    expect(chordTones / onEighths).toBeGreaterThanOrEqual(0.8);
   });
 
   it("makes the same new progression and layers from the same typed seed", async () => {
@@ -425,5 +428,96 @@ describe("a stored stack", () => {
     expect(patternName()).toMatch(/^A bass #\d{3}$/);
     expect(button("Mute layer 1").getAttribute("aria-pressed")).toBe("true");
     expect(button("Undo").disabled).toBe(true);
+  });
+});
+
+describe("stacks meeting drums and the older controls", () => {
+  const menu = (id: string) =>
+    (document.getElementById(id) as HTMLSelectElement).value;
+
+  it("adds a melodic part to a stack of drums in the key the menus say, and keeps it there", async () => {
+    await mount();
+    select("part", "drums");
+    click("Generate");
+    select("part", "acid");
+    select("root", "4");
+    select("addpart", "acid");
+    click("+ Add part");
+    const { stack, settings } = await saved();
+    expect(stack.layers[1].pattern).toMatchObject({ part: "acid", root: 4 });
+    expect(settings.root).toBe(4);
+    expect(menu("root")).toBe("4");
+    expect(document.querySelector(".stack-head span")?.textContent).toMatch(
+      /^Em · /,
+    );
+    // Selecting the drums keeps the melodic key in the menus, and no key offer.
+    fireEvent.click(rows()[0]);
+    expect(menu("part")).toBe("drums");
+    expect(menu("root")).toBe("4");
+    expect(
+      screen.queryByRole("button", { name: "Apply to all layers" }),
+    ).toBeNull();
+  });
+
+  it("shows the selected layer in the menus after Undo and Redo, so Generate acts on it", async () => {
+    await mount();
+    click("Generate");
+    select("addpart", "stabs");
+    click("+ Add part");
+    expect(menu("part")).toBe("stabs");
+    click("Undo");
+    expect(rowText()).toEqual(["Drop lead"]);
+    expect(menu("part")).toBe("lead");
+    click("Generate");
+    expect((await saved()).stack.layers[0].pattern.part).toBe("lead");
+    click("Undo");
+    click("Redo");
+    expect(menu("part")).toBe("lead");
+  });
+
+  it("keeps the drums and says nothing of them on New progression, remaking the melodic layers", async () => {
+    await mount();
+    select("part", "acid");
+    click("Generate");
+    select("addpart", "stabs");
+    click("+ Add part");
+    select("addpart", "drums");
+    click("+ Add part");
+    const before = (await saved()).stack;
+    click("New progression");
+    const after = (await saved()).stack;
+    expect(after.layers[2]).toEqual(before.layers[2]);
+    for (const i of [0, 1])
+      expect(after.layers[i].pattern.notes).not.toEqual(
+        before.layers[i].pattern.notes,
+      );
+    expect(screen.getByRole("status").textContent).toBe(
+      "New progression. Drag the piano roll into your DAW.",
+    );
+  });
+
+  it("forgets the history when the host's stored document is read again, so Undo cannot bring back an older stack", async () => {
+    await threeLayers();
+    const stored = JSON.stringify({
+      v: 1,
+      settings: { part: "bass" },
+      pattern: {
+        name: "A bass #555",
+        bars: 4,
+        root: 9,
+        scale: "minor",
+        part: "bass",
+        notes: [{ p: 45, s: 0, d: 1, v: 100 }],
+      },
+      midiOut: true,
+    });
+    bridge.getUiState.mockImplementation(async () => stored);
+    bridge.editorEvent("editorClosed");
+    bridge.editorEvent("editorReopened");
+    await flush();
+    expect(patternName()).toBe("A bass #555");
+    expect(button("Undo").disabled).toBe(true);
+    fireEvent.keyDown(window, { key: "z", ctrlKey: true });
+    expect(patternName()).toBe("A bass #555");
   });
 });

@@ -8,13 +8,15 @@ import {
 } from "@testing-library/react";
 import { parseMidi } from "midi-file";
 import { describe, expect, it, vi } from "vitest";
-import type { HostInfo } from "../bridge/api";
+import type { Api, HostInfo } from "../bridge/api";
 import { defaultSettings, serializeUiState } from "../state/document";
 import type { PatternRecord } from "../state/pattern";
 import { writeMidiFile } from "../midi/writeMidiFile";
 import { deriveSeed } from "../music/seed";
 import { swingNotes } from "../music/swing";
+import { fakeContextFactory } from "../test/fakeAudio";
 import { canvasCalls, sizeCanvases } from "../test/jsdomSetup";
+import { mulberry32 } from "../test/random";
 import {
   browserHost,
   fakeBridge,
@@ -25,7 +27,8 @@ import {
   renderScreen,
   wait,
 } from "../test/fakeScreen";
-import { App } from "./App";
+import { App, swingSettleMs } from "./App";
+import { PreviewPlayer } from "./preview/PreviewPlayer";
 import {
   builtinPattern,
   finishPattern,
@@ -315,27 +318,27 @@ describe("Generate and Variation", () => {
     );
   });
 
-  it("keeps the pattern's key in a variation whatever the Key menu says", async () => {
+  it("keeps the pattern's key in a variation whatever the Key menu says, and shows it in the menus again", async () => {
     await mount();
     fireEvent.click(button("Generate"));
     select("root", "2");
     select("part", "acid");
     fireEvent.click(button("Variation"));
     const { pattern, settings } = await saved();
-    expect(settings.root).toBe(2);
     expect(pattern).toMatchObject({ root: 9, part: "lead" });
+    expect(settings).toMatchObject({ root: 9, part: "lead" });
     expect(patternName()).toMatch(/^A lead #\d{3} v2$/);
   });
 
-  it("keeps the pattern's length under a keep mode, ignoring Bars", async () => {
+  it("keeps the pattern's length under a keep mode, ignoring Bars, and shows it in the menus again", async () => {
     await mount();
     fireEvent.click(button("Generate"));
     select("lock", "melody");
     select("bars", "8");
     fireEvent.click(button("Generate"));
     const { pattern, settings } = await saved();
-    expect(settings.bars).toBe(8);
     expect(pattern?.bars).toBe(4);
+    expect(settings.bars).toBe(4);
   });
 
   it("uses the Bars menu again without a keep mode", async () => {
@@ -595,6 +598,31 @@ describe("the preview", () => {
     expect(player.play.mock.calls[3][4]).toMatchObject({ kick: false });
   });
 
+  it("takes a new pattern over where the running loop sounds next on the audio clock, not 60 ms back", async () => {
+    const factory = fakeContextFactory();
+    const real = new PreviewPlayer(factory.create);
+    render(
+      <App
+        bridge={fakeBridge("") as unknown as Api}
+        player={real}
+        random={mulberry32(3)}
+      />,
+    );
+    await flush();
+    fireEvent.click(button("Generate"));
+    fireEvent.click(button("▶ Preview"));
+    const ctx = factory.contexts[0];
+    const before = real.startTime;
+    ctx.currentTime = 1.3;
+    fireEvent.click(button("Variation"));
+    expect(real.playing).toBe(true);
+    // Beat 0 of the new loop falls where the old loop's did, a whole number of passes on.
+    const pass = real.loopBeats * real.spb;
+    const shift = (((real.startTime - before) % pass) + pass) % pass;
+    expect(Math.min(shift, pass - shift)).toBeLessThan(1e-9);
+    real.stop();
+  });
+
   it("passes knob changes to the player without restarting it", async () => {
     await mount();
     fireEvent.click(button("Generate"));
@@ -807,12 +835,18 @@ describe("swing", () => {
     const knob = screen.getByRole("slider", { name: "Swing" });
     expect(knob.closest(".card")?.querySelector("#part")).not.toBeNull();
     expect(knob.getAttribute("aria-valuetext")).toBe("0%");
-    fireEvent.keyDown(knob, { key: "ArrowUp" });
-    expect(knob.getAttribute("aria-valuetext")).toBe("5%");
+    // Turned step by step, it restarts the loop once, when it rests.
+    for (let step = 0; step < 4; step++) {
+      fireEvent.keyDown(knob, { key: "ArrowUp" });
+      await wait(swingSettleMs - 50);
+    }
+    expect(knob.getAttribute("aria-valuetext")).toBe("20%");
+    expect(player.play).toHaveBeenCalledTimes(1);
+    await wait(50);
     expect(player.play).toHaveBeenCalledTimes(2);
-    expect(player.play.mock.calls[1][0]).toEqual(swingNotes(offbeat, 0.05));
+    expect(player.play.mock.calls[1][0]).toEqual(swingNotes(offbeat, 0.2));
     expect(player.play.mock.calls[1][5]).toBe(3);
-    expect((await saved()).settings.swing).toBeCloseTo(0.05, 9);
+    expect((await saved()).settings.swing).toBeCloseTo(0.2, 9);
   });
 });
 

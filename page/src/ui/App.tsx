@@ -54,15 +54,16 @@ import { PianoRoll } from "./roll/PianoRoll";
 import {
   addedStatus,
   addPartPlan,
+  aiTargetGoneStatus,
+  appliedStack,
   appliedStatus,
   fellowLayers,
   keyDiffers,
-  newProgressionStatus,
+  newProgressionStatusFor,
   planInStack,
   previewLayers,
   progressionAfter,
   redrawnStack,
-  regenerateLayers,
   stackExport,
   stackKey,
   stackKeyAction,
@@ -96,7 +97,7 @@ import {
 /** What the screen needs of the preview player; the real one is a `PreviewPlayer`. */
 export type PreviewControls = Pick<
   PreviewPlayer,
-  "play" | "stop" | "position" | "setKnobs" | "playing"
+  "play" | "stop" | "position" | "restartPosition" | "setKnobs" | "playing"
 >;
 
 /** The screen's collaborators; each defaults to the real one and tests pass stand-ins. */
@@ -118,6 +119,9 @@ export interface AppProps {
 
 const noNotes: readonly Note[] = [];
 const noLayers: readonly RollLayer[] = [];
+
+/** How long the Swing control must rest before a running preview takes its value over. */
+export const swingSettleMs = 150;
 
 /** The one screen of the page: controls, workflow, roll, preview, history and the saved document. */
 export function App({
@@ -155,11 +159,19 @@ export function App({
   // The history is not screen state itself, so each change to it asks for a redraw.
   const [, redraw] = useReducer((n: number) => n + 1, 0);
 
-  const onLoad = useCallback((document: UiDocument) => {
-    setSettings(document.settings);
-    setStack(document.stack);
-    setMidiOut(document.midiOut);
-  }, []);
+  const onLoad = useCallback(
+    (document: UiDocument) => {
+      setSettings(document.settings);
+      setStack(document.stack);
+      setMidiOut(document.midiOut);
+      // The stored document may be newer than anything in the history (the host restored
+      // it while the editor was closed): undoing into an older stack would save that stack
+      // over it.
+      history.clear();
+      redraw();
+    },
+    [history],
+  );
   const loaded = useUiDocument(
     { settings, pattern, midiOut, stack },
     onLoad,
@@ -230,16 +242,15 @@ export function App({
     redraw();
   };
 
-  // The menus show the selected layer's part, key and length, so they act on it.
+  // The menus show the selected layer's part and length and the stack's key, so they act
+  // on it. A drum layer has no key: the melodic layers' stays, or the menus' own.
   const showLayer = (next: StackRecord) => {
     const shown = selectedPattern(next);
     if (shown === null) return;
     setSettings((current) => ({
       ...current,
       part: shown.part,
-      root: shown.root,
-      scale: shown.scale,
-      bars: shown.bars,
+      ...stackKey(next, current),
     }));
   };
 
@@ -276,17 +287,26 @@ export function App({
       engine === "builtin",
       stream,
     );
-    // The layer being replaced is found again by identity when an AI answer comes:
-    // the user may have selected, added or removed layers meanwhile.
-    const targetLayer = target === null ? null : current.layers[target];
+    // The pattern being replaced is found again by identity when an AI answer comes: the
+    // user may have selected, added, removed, muted or rerouted layers meanwhile, and
+    // those edits keep a layer's pattern object.
+    const targetPattern =
+      target === null ? null : current.layers[target].pattern;
     const apply = (made: MadePattern) => {
       const finished = finishPattern(inStack, made);
       const now = stackRef.current;
-      const found = targetLayer === null ? -1 : now.layers.indexOf(targetLayer);
+      const found =
+        targetPattern === null
+          ? -1
+          : now.layers.findIndex((layer) => layer.pattern === targetPattern);
+      if (targetPattern !== null && found < 0) {
+        setStatus(aiTargetGoneStatus, true);
+        return;
+      }
       const placed =
-        targetLayer === null
+        targetPattern === null
           ? addLayer(now, finished)
-          : replaceLayer(now, found < 0 ? now.selected : found, finished);
+          : { ...replaceLayer(now, found, finished), selected: now.selected };
       done({
         ...placed,
         progression: progressionAfter(now, inStack, finished),
@@ -329,6 +349,7 @@ export function App({
     const target = stack.layers.length === 0 ? null : stack.selected;
     make(plan, target, seed, (next) => {
       commit(next);
+      showLayer(next);
       setStatus(readyStatus(engine, plan));
     });
   };
@@ -350,25 +371,15 @@ export function App({
     const key = stackKey(stack, settings);
     const options = { snap: settings.snap, drumKick: settings.drumKick, bpm };
     commit(redrawnStack(stack, key, options, seed));
-    setStatus(newProgressionStatus);
+    setStatus(newProgressionStatusFor(stack));
   };
 
   const applyToAll = () => {
     const seed = fieldSeed();
     if (seed === null) return;
     const { root, scale, bars } = settings;
-    const indices = stack.layers.map((_, i) => i);
     const options = { snap: settings.snap, drumKick: settings.drumKick, bpm };
-    commit(
-      regenerateLayers(
-        stack,
-        indices,
-        stack.progression,
-        { root, scale, bars },
-        options,
-        seed,
-      ),
-    );
+    commit(appliedStack(stack, { root, scale, bars }, options, seed));
     setStatus(appliedStatus);
   };
 
@@ -386,6 +397,7 @@ export function App({
     if (previous === undefined) return;
     stackRef.current = previous;
     setStack(previous);
+    showLayer(previous);
     redraw();
     setStatus(undoneStatus);
   };
@@ -395,6 +407,7 @@ export function App({
     if (next === undefined) return;
     stackRef.current = next;
     setStack(next);
+    showLayer(next);
     redraw();
     setStatus(redoneStatus);
   };
@@ -457,15 +470,17 @@ export function App({
     setPreviewing(false);
   };
 
-  // A new pattern, sound, kick or swing takes over a running preview at the same place
-  // in the loop. Tempo alone does not restart it; it applies from the next start.
+  // A new pattern, sound, kick or swing takes over a running preview where it will sound
+  // next in the loop. Tempo alone does not restart it; it applies from the next start.
   const { sound, kick, volume, filter, reso, reverb } = settings.preview;
-  const lastRestartInputs = useRef({ sound, kick, heard });
+  const { swing } = settings;
+  const lastRestartInputs = useRef({ sound, kick, stack, swing });
   useEffect(() => {
     const last = lastRestartInputs.current;
-    if (last.sound === sound && last.kick === kick && last.heard === heard)
-      return;
-    lastRestartInputs.current = { sound, kick, heard };
+    const swingOnly =
+      last.sound === sound && last.kick === kick && last.stack === stack;
+    if (swingOnly && last.swing === swing) return;
+    lastRestartInputs.current = { sound, kick, stack, swing };
     if (!player.playing) return;
     if (!canPreview) {
       // Undo back to the empty screen or to a pattern without notes: nothing is
@@ -473,9 +488,17 @@ export function App({
       stopPreview();
       return;
     }
-    startPreview(player.position() ?? 0);
+    const restart = () => startPreview(player.restartPosition() ?? 0);
+    if (!swingOnly) {
+      restart();
+      return;
+    }
+    // The Swing control changes many times a second while it is turned; the loop takes
+    // the value over once it rests, not at every step.
+    const timer = setTimeout(() => player.playing && restart(), swingSettleMs);
+    return () => clearTimeout(timer);
     // Only these inputs restart the loop; tempo and knobs are read as they are now.
-  }, [sound, kick, heard]);
+  }, [sound, kick, stack, swing]);
 
   useEffect(() => {
     player.setKnobs({ volume, filter, reso, reverb });

@@ -1,8 +1,13 @@
 import { describe, expect, it } from "vitest";
-import { fitProgression } from "../music/chords";
+import { chordFit, chordName, fitProgression } from "../music/chords";
+import { chordToneShare } from "../music/coherence";
 import { generators } from "../music/generators";
 import type { PartId } from "../music/parts";
-import { minorProgressions, type Progression } from "../music/progressions";
+import {
+  majorProgressions,
+  minorProgressions,
+  type Progression,
+} from "../music/progressions";
 import { deriveSeed } from "../music/seed";
 import { defaultSettings } from "../state/document";
 import type { PatternRecord } from "../state/pattern";
@@ -18,17 +23,23 @@ import { writeMidiFile } from "../midi/writeMidiFile";
 import { swingNotes } from "../music/swing";
 import { mulberry32 } from "../test/random";
 import {
+  appliedStack,
   keyDiffers,
   layersUsingProgression,
   newProgression,
+  newProgressionAiKeptStatus,
+  newProgressionStatus,
+  newProgressionStatusFor,
+  progressionInScale,
   planInStack,
   progressionAfter,
   redrawnStack,
   regenerateLayers,
   stackExport,
+  stackKey,
   stackKeyAction,
 } from "./stackWorkflow";
-import { builtinPattern, finishPattern, type GenerationPlan } from "./workflow";
+import type { GenerationPlan } from "./workflow";
 
 const pattern = (part: PartId, over: Partial<PatternRecord> = {}) => ({
   name: `A ${part} #100`,
@@ -121,51 +132,241 @@ describe("new chords", () => {
   });
 
   it.each<[string, StackRecord, number[]]>([
-    ["a lone lead", stackOf(pattern("lead")), []],
+    ["a lone lead", stackOf(pattern("lead")), [0]],
     ["a lone arp", stackOf(pattern("arp")), [0]],
     ["a lead and a bass", stacked, [0, 1]],
+    [
+      "an acid, stabs and drums, but not the drums",
+      addLayer(
+        addLayer(stackOf(pattern("acid")), pattern("stabs")),
+        pattern("drums", { notes: [{ p: 36, s: 0, d: 0.25, v: 110 }] }),
+      ),
+      [0, 1],
+    ],
+    [
+      "an AI lead and a bass, but not the AI's lead",
+      addLayer(stackOf(pattern("lead", { ai: true })), pattern("bass")),
+      [1],
+    ],
   ])("remakes %s: layers %j", (_, stack, indices) => {
     expect(layersUsingProgression(stack)).toEqual(indices);
+  });
+
+  it("says when it kept the AI's melodic layers, and only then", () => {
+    const drums = pattern("drums", { ai: true });
+    expect(newProgressionStatusFor(stacked)).toBe(newProgressionStatus);
+    expect(newProgressionStatusFor(addLayer(stacked, drums))).toBe(
+      newProgressionStatus,
+    );
+    const ai = addLayer(stacked, pattern("acid", { ai: true }));
+    expect(newProgressionStatusFor(ai)).toBe(newProgressionAiKeptStatus);
   });
 });
 
 describe("seeded stack actions", () => {
   const options = { snap: true, bpm: 142 };
 
-  it("remakes layer i from the seed derived for it, which with the progression replays it", () => {
+  const three: StackRecord = addLayer(
+    addLayer(stacked, pattern("arp")),
+    pattern("drums", { notes: [{ p: 36, s: 0, d: 0.25, v: 110 }] }),
+  );
+
+  it("remakes the layers asked for over the progression, from the seeds derived for them, leaving the others alone", () => {
     const progression: Progression = [0, 3, 5, 4];
     const remade = regenerateLayers(
-      stacked,
-      [0, 1],
+      three,
+      [0, 2],
       progression,
       null,
       options,
       99,
     );
     expect(remade.progression).toEqual(progression);
-    remade.layers.forEach((layer, i) => {
-      const alone = plan(layer.pattern.part);
-      const own = {
-        ...alone,
-        request: { ...alone.request, progression },
-      };
-      expect(layer.pattern.seed).toBe(deriveSeed(99, i + 1));
-      expect(layer.pattern).toEqual(
-        finishPattern(own, builtinPattern(own, null, deriveSeed(99, i + 1))),
-      );
-      expect(layer.channel).toBe(stacked.layers[i].channel);
+    for (const i of [0, 2]) {
+      const { pattern: made, channel } = remade.layers[i];
+      const before = three.layers[i].pattern;
+      expect(made.seed).toBe(deriveSeed(99, i + 1));
+      expect([made.part, made.root, made.scale, made.bars]).toEqual([
+        before.part,
+        before.root,
+        before.scale,
+        before.bars,
+      ]);
+      expect(channel).toBe(three.layers[i].channel);
+      expect(made.notes.length).toBeGreaterThan(1);
+    }
+    // Played over the new chords, the remade layers are mostly chord tones.
+    const fits = [0, 2].map((i) => {
+      const made = remade.layers[i].pattern;
+      return chordFit(made, progression, made.notes);
     });
+    const total = fits.reduce((a, b) => ({
+      onEighths: a.onEighths + b.onEighths,
+      chordTones: a.chordTones + b.chordTones,
+    }));
+    expect(chordToneShare(total)).toBeGreaterThanOrEqual(0.8);
+    for (const i of [1, 3]) expect(remade.layers[i]).toBe(three.layers[i]);
+    // The seed alone replays them.
+    expect(
+      regenerateLayers(three, [0, 2], progression, null, options, 99),
+    ).toEqual(remade);
   });
 
-  it("draws the same new progression and layers from the same seed, another progression than the current", () => {
+  it("draws the same new progression and layers from the same seed, another progression than the current, and leaves drums as they were", () => {
     const key = { scale: "minor" as const };
-    const first = redrawnStack(stacked, key, options, 7);
-    expect(redrawnStack(stacked, key, options, 7)).toEqual(first);
-    expect(first.progression).not.toEqual(stacked.progression);
+    const first = redrawnStack(three, key, options, 7);
+    expect(redrawnStack(three, key, options, 7)).toEqual(first);
+    expect(first.progression).not.toEqual(three.progression);
     expect(first.layers.map((l) => l.pattern.seed)).toEqual([
       deriveSeed(7, 1),
       deriveSeed(7, 2),
+      deriveSeed(7, 3),
+      undefined,
     ]);
+    expect(first.layers[3]).toBe(three.layers[3]);
+  });
+
+  it("remakes a lone lead over the new chords, not only their names", () => {
+    const lone = stackOf(pattern("lead"));
+    const redrawn = redrawnStack(lone, { scale: "minor" }, options, 7);
+    expect(redrawn.progression).not.toEqual(lone.progression);
+    expect(redrawn.layers[0].pattern.notes).not.toEqual(
+      lone.layers[0].pattern.notes,
+    );
+    expect(redrawn.layers[0].pattern.seed).toBe(deriveSeed(7, 1));
+  });
+});
+
+describe("the stack's key", () => {
+  const settings = { ...defaultSettings, root: 4, scale: "minor" as const };
+  const drums = pattern("drums", {
+    root: 9,
+    notes: [{ p: 36, s: 0, d: 0.25, v: 110 }],
+  });
+  const acidInE = pattern("acid", { root: 4, scale: "phryg" });
+
+  it.each<[string, StackRecord, { root: number; scale: string }]>([
+    [
+      "drums alone take the menus' key",
+      stackOf(drums),
+      { root: 4, scale: "minor" },
+    ],
+    [
+      "drums first, then a melodic part: the melodic part's, drums selected",
+      { ...addLayer(stackOf(drums), acidInE), selected: 0 },
+      { root: 4, scale: "phryg" },
+    ],
+    [
+      "a melodic part first, then drums: the melodic part's, drums selected",
+      addLayer(stackOf(acidInE), drums),
+      { root: 4, scale: "phryg" },
+    ],
+    [
+      "the selected melodic layer's own",
+      addLayer(stackOf(drums), pattern("lead", { root: 2 })),
+      { root: 2, scale: "minor" },
+    ],
+  ])("%s", (_, stack, key) => {
+    expect(stackKey(stack, settings)).toMatchObject(key);
+  });
+
+  it("takes the length from the selected layer, drums included", () => {
+    const stack = addLayer(stackOf(acidInE), { ...drums, bars: 2 });
+    expect(stackKey(stack, settings).bars).toBe(2);
+  });
+});
+
+describe("progressionInScale", () => {
+  it.each<[string, Progression, string, string, Progression]>([
+    ["keeps it within one table", [0, 5, 2, 6], "minor", "phryg", [0, 5, 2, 6]],
+    [
+      "minor to major at the same index",
+      [0, 5, 2, 6],
+      "minor",
+      "major",
+      majorProgressions[0],
+    ],
+    [
+      "major to minor at the same index",
+      [5, 3, 0, 4],
+      "major",
+      "minor",
+      minorProgressions[2],
+    ],
+    [
+      "past the major table's end, the best fit",
+      [0, 6, 5, 6],
+      "minor",
+      "major",
+      [0, 4, 5, 3],
+    ],
+  ])("%s", (_, progression, from, to, expected) => {
+    expect(
+      progressionInScale(
+        progression,
+        { scale: from as "minor" },
+        { scale: to as "minor" },
+      ),
+    ).toEqual(expected);
+  });
+
+  it("gives no major progression a diminished chord", () => {
+    for (const progression of minorProgressions) {
+      const moved = progressionInScale(
+        progression,
+        { scale: "minor" },
+        { scale: "major" },
+      );
+      const names = moved.map((degree) =>
+        chordName({ root: 9, scale: "major" }, degree),
+      );
+      expect(names.join(" ")).not.toMatch(/dim/);
+    }
+  });
+});
+
+describe("appliedStack", () => {
+  const options = { snap: true, bpm: 142 };
+  const drums = pattern("drums", {
+    root: 9,
+    notes: [{ p: 36, s: 0, d: 0.25, v: 110 }],
+  });
+  const stack: StackRecord = {
+    ...addLayer(addLayer(stackOf(pattern("acid")), pattern("stabs")), drums),
+    progression: [0, 5, 2, 6],
+  };
+
+  it("remakes the melodic layers in the new key over the progression moved into its scale, and keeps the drums", () => {
+    const applied = appliedStack(
+      stack,
+      { root: 9, scale: "major", bars: 4 },
+      options,
+      5,
+    );
+    expect(applied.progression).toEqual(majorProgressions[0]);
+    expect(
+      applied.layers.slice(0, 2).map((l) => [l.pattern.scale, l.pattern.seed]),
+    ).toEqual([
+      ["major", deriveSeed(5, 1)],
+      ["major", deriveSeed(5, 2)],
+    ]);
+    expect(applied.layers[2]).toBe(stack.layers[2]);
+  });
+
+  it("remakes the drums too when the length changes", () => {
+    const applied = appliedStack(
+      stack,
+      { root: 4, scale: "minor", bars: 8 },
+      options,
+      5,
+    );
+    expect(applied.progression).toEqual(stack.progression);
+    expect(applied.layers.map((l) => l.pattern.bars)).toEqual([8, 8, 8]);
+    expect(
+      applied.layers[2].pattern.notes.every((n) =>
+        [36, 37, 39, 42, 46, 51, 70, 45].includes(n.p),
+      ),
+    ).toBe(true);
   });
 });
 
@@ -179,6 +380,14 @@ describe("keyDiffers", () => {
     expect(keyDiffers(stacked, { ...defaultSettings, ...change })).toBe(
       offered,
     );
+  });
+
+  it("ignores a drum layer's key but not its length", () => {
+    const drums = pattern("drums", { root: 2, scale: "major" });
+    const withDrums = addLayer(stackOf(pattern("acid")), drums);
+    const menus = { ...defaultSettings, root: 9, scale: "minor" as const };
+    expect(keyDiffers(withDrums, { ...menus, bars: 4 })).toBe(false);
+    expect(keyDiffers(withDrums, { ...menus, bars: 8 })).toBe(true);
   });
 
   it("never offers it for a single layer", () => {

@@ -1,6 +1,6 @@
 import type { StackPart } from "../ai/prompt";
 import { fitProgression } from "../music/chords";
-import type { PartId } from "../music/parts";
+import { isDrumPart, type PartId } from "../music/parts";
 import {
   drawProgression,
   progressionsFor,
@@ -13,6 +13,7 @@ import { writeMidiFile, writeMultiTrackMidiFile } from "../midi/writeMidiFile";
 import type { ExportScope, Settings } from "../state/document";
 import type { PatternRecord } from "../state/pattern";
 import {
+  keyPattern,
   loopNotes,
   selectedPattern,
   soundingIndices,
@@ -49,6 +50,14 @@ export const addedStatus = "Part added. Drag the piano roll into your DAW.";
 export const newProgressionStatus =
   "New progression. Drag the piano roll into your DAW.";
 
+/** The status after "New progression" when the stack holds layers the AI made. */
+export const newProgressionAiKeptStatus =
+  "New progression. The AI's layers were kept as they were; make them again to fit the new chords.";
+
+/** The status when an AI answer comes for a layer that was removed (or undone) meanwhile. */
+export const aiTargetGoneStatus =
+  "The AI's pattern was not used: the layer it was made for is gone.";
+
 /** The status after "Apply to all layers". */
 export const appliedStatus = "Every layer made anew in the new key and length.";
 
@@ -60,12 +69,13 @@ export function fellowLayers(
   return stack.layers.filter((_, i) => i !== replacing);
 }
 
-/** The stack's key and length: its selected layer's, or the settings' while it is empty. */
+/** The stack's key and length: the key of its melodic layers (keyPattern), the selected layer's length; the settings' where the stack has none. */
 export function stackKey(
   stack: StackRecord,
   settings: Pick<Settings, "root" | "scale" | "bars">,
 ): { root: number; scale: ScaleId; bars: number } {
-  const { root, scale, bars } = selectedPattern(stack) ?? settings;
+  const { root, scale } = keyPattern(stack) ?? settings;
+  const { bars } = selectedPattern(stack) ?? settings;
   return { root, scale, bars };
 }
 
@@ -140,13 +150,23 @@ export function newProgression(
   return pick(random, others.length > 0 ? others : table);
 }
 
-/** The layers that follow the progression: all of a stack of two or more, a lone layer only when its part draws chords. */
+/**
+ * The layers "New progression" remakes: every melodic layer the built-in generators made,
+ * a lone one included. Drums follow no chords and the AI's layers cannot be remade by the
+ * built-in generators without replacing them, so both stay exactly as they are.
+ */
 export function layersUsingProgression(stack: StackRecord): number[] {
-  return stack.layers.flatMap((layer, i) =>
-    stack.layers.length > 1 || progressionParts.includes(layer.pattern.part)
-      ? [i]
-      : [],
+  return stack.layers.flatMap(({ pattern }, i) =>
+    isDrumPart(pattern.part) || pattern.ai === true ? [] : [i],
   );
+}
+
+/** The status after "New progression" of `stack`: it says when layers the AI made were kept. */
+export function newProgressionStatusFor(stack: StackRecord): string {
+  const aiMelodic = stack.layers.some(
+    ({ pattern }) => pattern.ai === true && !isDrumPart(pattern.part),
+  );
+  return aiMelodic ? newProgressionAiKeptStatus : newProgressionStatus;
 }
 
 /**
@@ -205,20 +225,67 @@ export function redrawnStack(
   return regenerateLayers(stack, indices, progression, null, options, seed);
 }
 
-/** Whether "Apply to all layers" is on offer: a stack of two or more with a layer in another key, scale or length than the menus. */
+/** Whether a layer's pattern differs from the key and length in `key`; a drum pattern has a length only. */
+function differsFrom(
+  pattern: PatternRecord,
+  key: Pick<Settings, "root" | "scale" | "bars">,
+): boolean {
+  if (pattern.bars !== key.bars) return true;
+  if (isDrumPart(pattern.part)) return false;
+  return pattern.root !== key.root || pattern.scale !== key.scale;
+}
+
+/** Whether "Apply to all layers" is on offer: a stack of two or more with a layer in another length than the menus, or a melodic one in another key or scale. */
 export function keyDiffers(
   stack: StackRecord,
   settings: Pick<Settings, "root" | "scale" | "bars">,
 ): boolean {
   return (
     stack.layers.length > 1 &&
-    stack.layers.some(
-      ({ pattern }) =>
-        pattern.root !== settings.root ||
-        pattern.scale !== settings.scale ||
-        pattern.bars !== settings.bars,
-    )
+    stack.layers.some(({ pattern }) => differsFrom(pattern, settings))
   );
+}
+
+/**
+ * The progression in `to`'s scale for one in `from`'s: itself while both scales share a
+ * table; else the entry at its index in the new table, or, past that table's end, the
+ * entry sharing most degrees in place with it (the earlier one on a tie). A minor
+ * [0, 5, 2, 6] moved to major gives [0, 4, 5, 3], never the minor table's diminished chord.
+ */
+export function progressionInScale(
+  progression: Progression,
+  from: { scale: ScaleId },
+  to: { scale: ScaleId },
+): Progression {
+  const source = progressionsFor(from);
+  const target = progressionsFor(to);
+  if (source === target) return progression;
+  const index = source.findIndex((p) => p.join() === progression.join());
+  if (index >= 0 && index < target.length) return target[index];
+  const shared = (p: Progression) =>
+    p.filter((degree, i) => degree === progression[i]).length;
+  return target.reduce((best, p) => (shared(p) > shared(best) ? p : best));
+}
+
+/**
+ * What "Apply to all layers" makes of the stack: every melodic layer made anew in `key`
+ * over the stack's progression, moved into the new scale's table (progressionInScale);
+ * a drum layer only when its length changes, since drums have no key and the groove the
+ * producer kept should survive a key change.
+ */
+export function appliedStack(
+  stack: StackRecord,
+  key: { root: number; scale: ScaleId; bars: number },
+  options: Pick<Settings, "snap"> &
+    Partial<Pick<Settings, "drumKick">> & { bpm: number },
+  seed: number,
+): StackRecord {
+  const from = keyPattern(stack) ?? key;
+  const progression = progressionInScale(stack.progression, from, key);
+  const indices = stack.layers.flatMap(({ pattern }, i) =>
+    !isDrumPart(pattern.part) || pattern.bars !== key.bars ? [i] : [],
+  );
+  return regenerateLayers(stack, indices, progression, key, options, seed);
 }
 
 /** The layers as the AI prompt shows them to a new part. */

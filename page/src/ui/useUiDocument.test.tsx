@@ -161,7 +161,7 @@ describe("useUiDocument", () => {
     ],
     ["saves its own state again over an empty one", "", 125],
   ])(
-    "kept while its editor is closed, saves nothing, then %s when reopened",
+    "kept while its editor is closed, saves the change still waiting at once and nothing more, then %s when reopened",
     async (_, storedMeanwhile, bpm) => {
       const { store, saved, answer, editor } = fakeStore();
       const screen = mount(store);
@@ -169,8 +169,12 @@ describe("useUiDocument", () => {
       await wait(150);
       saved.length = 0;
 
+      // A change made 20 ms before the close would otherwise wait 130 ms more and be lost.
       act(() => screen.setSettings!({ ...defaultSettings, bpm: 125 }));
+      await wait(20);
       await editor("editorClosed");
+      expect(saved.map((text) => JSON.parse(text).settings.bpm)).toEqual([125]);
+      saved.length = 0;
       await wait(1000);
       expect(saved).toEqual([]);
 
@@ -181,6 +185,41 @@ describe("useUiDocument", () => {
       expect(saved).toEqual([]);
       await wait(1);
       expect(saved.map((text) => JSON.parse(text).settings.bpm)).toEqual([bpm]);
+    },
+  );
+
+  it.each([
+    [
+      "hidden",
+      () => {
+        Object.defineProperty(document, "visibilityState", {
+          configurable: true,
+          get: () => "hidden",
+        });
+        document.dispatchEvent(new Event("visibilitychange"));
+      },
+    ],
+    ["left", () => window.dispatchEvent(new Event("pagehide"))],
+  ])(
+    "saves the change still waiting at once when the page is %s, and once only",
+    async (_, leave) => {
+      const { store, saved, answer } = fakeStore();
+      const screen = mount(store);
+      await answer("");
+      await wait(150);
+      saved.length = 0;
+      act(() => screen.setSettings!({ ...defaultSettings, bpm: 131 }));
+      await wait(10);
+      try {
+        act(leave);
+        expect(saved.map((text) => JSON.parse(text).settings.bpm)).toEqual([
+          131,
+        ]);
+        await wait(1000);
+        expect(saved).toHaveLength(1);
+      } finally {
+        Reflect.deleteProperty(document, "visibilityState");
+      }
     },
   );
 

@@ -20,6 +20,12 @@ export interface DocumentState {
   stack?: StackRecord;
 }
 
+/** A save waiting for its delay: what it saves and its timer. */
+interface PendingSave {
+  save: () => void;
+  timer: ReturnType<typeof setTimeout>;
+}
+
 /** What the hook needs of the bridge; the editor's events are optional for stand-ins. */
 export type DocumentStore = Pick<Api, "getUiState" | "setUiState"> &
   Partial<Pick<Api, "onEditorEvent" | "editorState">>;
@@ -40,10 +46,11 @@ async function readStored(
  * Returns the loaded flag: until the stored document has been read nothing is saved,
  * so a stored document can never be overwritten by defaults.
  *
- * The plug-in may keep the page loaded while its editor is closed. Then nothing is saved
- * (a save still waiting is dropped, as it was when the page ended with its editor), and
- * when the page is shown again it reads the document again, since the host may have
- * restored another one meanwhile, and saves what it then holds.
+ * A save still waiting is made at once when the editor closes or the page is hidden or
+ * left, so a change made just before is not lost. The plug-in may keep the page loaded
+ * while its editor is closed. Then nothing more is saved, and when the page is shown
+ * again it reads the document again, since the host may have restored another one
+ * meanwhile, and saves what it then holds.
  */
 export function useUiDocument(
   state: DocumentState,
@@ -61,6 +68,30 @@ export function useUiDocument(
   const requested = useRef(readBefore);
   const latestOnLoad = useRef(onLoad);
   latestOnLoad.current = onLoad;
+  // The save waiting for its delay, if any.
+  const pending = useRef<PendingSave | null>(null);
+  const saveWaiting = () => {
+    const waiting = pending.current;
+    pending.current = null;
+    if (waiting === null) return;
+    clearTimeout(waiting.timer);
+    waiting.save();
+  };
+  const latestSaveWaiting = useRef(saveWaiting);
+  latestSaveWaiting.current = saveWaiting;
+
+  useEffect(() => {
+    const onHidden = () => {
+      if (document.visibilityState === "hidden") latestSaveWaiting.current();
+    };
+    const onPageHide = () => latestSaveWaiting.current();
+    document.addEventListener("visibilitychange", onHidden);
+    window.addEventListener("pagehide", onPageHide);
+    return () => {
+      document.removeEventListener("visibilitychange", onHidden);
+      window.removeEventListener("pagehide", onPageHide);
+    };
+  }, []);
 
   useEffect(() => {
     if (store.onEditorEvent === undefined) return;
@@ -70,9 +101,12 @@ export function useUiDocument(
         setReads((n) => n + 1);
       });
     };
-    const stopClosed = store.onEditorEvent("editorClosed", () =>
-      setClosed(true),
-    );
+    const stopClosed = store.onEditorEvent("editorClosed", () => {
+      // The plug-in takes this last save of a closed editor unless the host has
+      // restored a document since.
+      latestSaveWaiting.current();
+      setClosed(true);
+    });
     const stopReopened = store.onEditorEvent("editorReopened", readAgain);
     // Events between the first render and now reached no listener of this screen.
     const now = store.editorState?.();
@@ -95,12 +129,22 @@ export function useUiDocument(
   const { settings, pattern, midiOut, stack } = state;
   useEffect(() => {
     if (!loaded || closed) return;
-    const timer = setTimeout(() => {
+    const save = () =>
       void store.setUiState(
         serializeUiState(settings, pattern, midiOut, stack),
       );
-    }, saveDelayMs);
-    return () => clearTimeout(timer);
+    const waiting = {
+      save,
+      timer: setTimeout(() => {
+        pending.current = null;
+        save();
+      }, saveDelayMs),
+    };
+    pending.current = waiting;
+    return () => {
+      clearTimeout(waiting.timer);
+      if (pending.current === waiting) pending.current = null;
+    };
   }, [loaded, closed, reads, settings, pattern, midiOut, stack, store]);
 
   return loaded;

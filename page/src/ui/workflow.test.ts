@@ -11,6 +11,7 @@ import {
   effectiveBpm,
   finishPattern,
   freshName,
+  keepSkippedNote,
   hostBpm,
   hostLine,
   midiFileName,
@@ -598,6 +599,85 @@ describe("drum patterns", () => {
     const pattern = finishPattern(drumPlan(true, lock, kept), fresh);
     const got = pattern.notes.map((n) => [n.p, n.s, n.v]);
     expect(got).toEqual(want);
+  });
+
+  it("keeps only lane notes, whatever made them (an AI reply, say)", () => {
+    const reply = {
+      name: "AI drums",
+      notes: [
+        { p: 36, s: 0, d: 0.25, v: 120 },
+        { p: 67, s: 0.5, d: 0.25, v: 100 },
+        { p: 42, s: 0.5, d: 0.25, v: 80 },
+        { p: 35, s: 1, d: 0.25, v: 90 },
+      ],
+      ai: true as const,
+    };
+    const pattern = finishPattern(drumPlan(true), reply);
+    expect(pattern.notes.map((n) => n.p)).toEqual([36, 42]);
+  });
+
+  it.each([
+    ["a lead", "drums", "rhythm"],
+    ["a lead", "drums", "melody"],
+    ["a lead", "drums", "firstHalf"],
+    ["drums", "acid", "rhythm"],
+    ["drums", "acid", "melody"],
+    ["drums", "acid", "firstHalf"],
+  ] as const)(
+    "keeps nothing of %s in %s under %s, and says so",
+    (from, to, lock) => {
+      const source: PatternRecord =
+        from === "drums"
+          ? { ...shown, part: "drums", notes: made.notes }
+          : { ...shown, bars: 2 };
+      const planned = plan(
+        planGeneration(
+          { ...defaultSettings, part: to, lock, bars: 4 },
+          source,
+          false,
+          130,
+        ),
+      );
+      expect(planned.keepSource).toBeNull();
+      expect(planned.request.bars).toBe(4);
+      expect(readyStatus("builtin", planned)).toBe(
+        `Pattern ready (${keepSkippedNote}). Drag the piano roll into your DAW.`,
+      );
+      const pattern = finishPattern(
+        planned,
+        builtinPattern(planned, source, 21),
+      );
+      if (to === "drums")
+        expect(
+          pattern.notes.every((n) =>
+            [36, 37, 39, 42, 45, 46, 51, 70].includes(n.p),
+          ),
+        ).toBe(true);
+      else {
+        // A monophonic acid in its own key: one note at a time, no drum lanes.
+        const starts = pattern.notes.map((n) => n.s);
+        expect(new Set(starts).size).toBe(starts.length);
+        expect(pattern.notes.some((n) => n.p === 36 || n.p === 42)).toBe(false);
+      }
+    },
+  );
+
+  it.each([
+    ["a lead kept in an acid", "lead", "acid"],
+    ["drums kept in drums", "drums", "drums"],
+  ] as const)("still keeps %s", (_, from, to) => {
+    const source: PatternRecord =
+      from === "drums" ? { ...shown, part: "drums", notes: made.notes } : shown;
+    const planned = plan(
+      planGeneration(
+        { ...defaultSettings, part: to, lock: "rhythm" },
+        source,
+        false,
+        130,
+      ),
+    );
+    expect(planned.keepSource).toBe(source);
+    expect(planned.keepSkipped).toBeUndefined();
   });
 
   it("varies a drum pattern on the grid and keeps its floor", () => {

@@ -4,6 +4,7 @@ import { generators } from "../music/generators";
 import { noteName, noteNames, wrap, type Note } from "../music/notes";
 import { isDrumPart, type GenerationRequest } from "../music/parts";
 import {
+  isDrumNote,
   keepDrumLanes,
   keepDrumRhythm,
   mutateDrums,
@@ -206,6 +207,8 @@ export interface GenerationPlan {
   keepSource: PatternRecord | null;
   /** The keep mode in force when there is a keep source. */
   lock: KeepMode;
+  /** Whether a keep mode was set but skipped because one side is drums and the other is not. */
+  keepSkipped?: boolean;
 }
 
 /** A plan, or the error to show instead. */
@@ -225,13 +228,19 @@ export function planGeneration(
   const hasNotes = pattern !== null && pattern.notes.length > 0;
   if (variation && !hasNotes)
     return { ok: false, error: variationNeedsPattern };
-  const keepSource = settings.lock !== "none" && hasNotes ? pattern : null;
   const source = variation && pattern !== null ? pattern : settings;
+  const keeping = settings.lock !== "none" && hasNotes;
+  // Drum lanes are not pitches and a melody has no lanes: neither side's rhythm, melody
+  // or half means anything to the other, so Keep applies only between like parts.
+  const keepSkipped =
+    keeping && isDrumPart(pattern.part) !== isDrumPart(source.part);
+  const keepSource = keeping && !keepSkipped ? pattern : null;
   return {
     ok: true,
     variation,
     keepSource,
     lock: settings.lock,
+    ...(keepSkipped ? { keepSkipped } : {}),
     request: {
       part: source.part,
       root: source.root,
@@ -315,6 +324,9 @@ export function finishPattern(
   // Drum notes are lanes of the drum map, not pitches of a key.
   if (request.snap && !drums)
     notes = notes.map((note) => ({ ...note, p: snapToScale(request, note.p) }));
+  // Whatever made them (an AI reply, an old pattern kept), drum notes off the eight lanes
+  // would be silent in the kit, hidden in the roll and random percussion in a DAW.
+  if (drums) notes = notes.filter((note) => isDrumNote(note.p));
   if (drums && request.drumKick === false) notes = withoutKick(notes);
   return {
     name: made.name,
@@ -328,11 +340,15 @@ export function finishPattern(
   };
 }
 
+/** Why the status line says nothing was kept, when Keep met drums on one side only. */
+export const keepSkippedNote = "Keep does not apply between drums and melody";
+
 /** The status after a new pattern: "Variation ready (kept: rhythm). Drag the piano roll into your DAW." */
 export function readyStatus(engine: EngineId, plan: GenerationPlan): string {
   const kind =
     engine === "key" ? "AI pattern" : plan.variation ? "Variation" : "Pattern";
   let kept = "";
+  if (plan.keepSkipped === true) kept = ` (${keepSkippedNote})`;
   if (plan.keepSource !== null) {
     const label = keepModeLabels[plan.lock];
     const cut = label.indexOf(" (");

@@ -1,7 +1,12 @@
 import { useState } from "react";
 import { chordName } from "../../music/chords";
 import { partLabels, type PartId } from "../../music/parts";
-import { channelCount, maxLayers, type StackRecord } from "../../state/stack";
+import {
+  channelCount,
+  keyPattern,
+  maxLayers,
+  type StackRecord,
+} from "../../state/stack";
 import { layerCss } from "../roll/layout";
 import { PartOptions } from "./PartOptions";
 
@@ -25,11 +30,12 @@ const channels = Array.from({ length: channelCount }, (_, i) => i + 1);
 export function StackCard(props: StackCardProps) {
   const { stack, busy } = props;
   const [addPart, setAddPart] = useState<PartId>("bass");
-  const first = stack.layers[0]?.pattern;
+  // The chords are named in the melodic layers' key; a stack of drums alone has none.
+  const key = keyPattern(stack);
   const chords =
-    first === undefined
+    key === null
       ? ""
-      : stack.progression.map((degree) => chordName(first, degree)).join(" · ");
+      : stack.progression.map((degree) => chordName(key, degree)).join(" · ");
   return (
     <div className="card stack">
       <div className="stack-head">

@@ -4,7 +4,13 @@ import { filterCutoff, filterQ, reverbAmount } from "./knobMath";
 import { buildLoop } from "./loopScheduler";
 import { planLoop, type PreviewLayer } from "./loopPlan";
 import type { PreviewKnobs } from "./outputChain";
-import { loopPosition, loopTiming, tickMs, type LoopTiming } from "./schedule";
+import {
+  loopPosition,
+  loopTiming,
+  startDelay,
+  tickMs,
+  type LoopTiming,
+} from "./schedule";
 
 export type { PreviewLayer } from "./loopPlan";
 export type { PreviewKnobs } from "./outputChain";
@@ -58,6 +64,16 @@ export class PreviewPlayer {
   position(): number | null {
     if (this.ctx === null || !this.playing) return null;
     return loopPosition(this.timing(), this.ctx.currentTime);
+  }
+
+  /**
+   * The beat a loop started now sounds first, or null when stopped. A new loop's first
+   * notes lie `startDelay` ahead of the clock, so a restart from here carries on in the
+   * same grid, where one from `position()` would step back and replay those 60 ms.
+   */
+  restartPosition(): number | null {
+    if (this.ctx === null || !this.playing) return null;
+    return loopPosition(this.timing(), this.ctx.currentTime + startDelay);
   }
 
   /** Takes new knob values; while a preview runs its nodes glide to them. */
