@@ -13,7 +13,7 @@ import {
 } from "../src/test/spectrum";
 import type { Progression } from "../src/music/progressions";
 import { drumVoices } from "../src/ui/preview/kit";
-import { buildLoop, voiceContext } from "../src/ui/preview/loopScheduler";
+import { buildLoop, playVoice } from "../src/ui/preview/loopScheduler";
 import { planLoop } from "../src/ui/preview/loopPlan";
 import { loopTiming, tickMs } from "../src/ui/preview/schedule";
 
@@ -189,10 +189,11 @@ export interface VoiceResult {
 async function renderDrumVoice(note: number): Promise<VoiceResult> {
   const length = 32768;
   const ctx = new OfflineAudioContext(1, length, sampleRate);
-  drumVoices[note](
-    voiceContext(ctx, ctx.destination, () => {}),
-    0.01,
-    1,
+  playVoice(
+    ctx,
+    ctx.destination,
+    () => {},
+    (voice) => drumVoices[note](voice, 0.01, 1),
   );
   const data = (await ctx.startRendering()).getChannelData(0);
   let peak = 0;
