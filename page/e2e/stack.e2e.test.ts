@@ -9,6 +9,8 @@ import {
   openBuiltPage,
   openOfflineRenderer,
   pageUrl,
+  speakerPeak,
+  tapSpeakers,
   type Chromium,
   type Watched,
 } from "./browser";
@@ -148,6 +150,7 @@ function pluginStandIn(models: Record<string, string[]>): void {
 beforeAll(async () => {
   ({ chromium, page, watched } = await openBuiltPage({
     viewport: { width: 820, height: 560 },
+    beforeLoad: tapSpeakers,
   }));
 });
 
@@ -195,12 +198,14 @@ describe("a stack in Chromium", () => {
   });
 
   it("previews the stack audibly and without an error", async () => {
+    // No error is not yet a sound: the page's speakers must get it, and the same stack
+    // through the preview's own loop, rendered offline, must be heard over a whole pass.
     await button("▶ Preview").click();
-    await page.waitForTimeout(300);
+    await expect
+      .poll(() => speakerPeak(page), { timeout: 5000 })
+      .toBeGreaterThan(0.05);
     await button("■ Stop").click();
     expect(watched.errors).toEqual([]);
-    // No error is not yet a sound: the same stack through the preview's own loop,
-    // rendered offline, must be heard.
     const preview = previewOf(await storedDocument());
     const renderer = await openOfflineRenderer(chromium);
     const result = await renderPreview(renderer, preview);
