@@ -83,6 +83,48 @@ export async function openBuiltPage(
   return { chromium, page, watched };
 }
 
+/**
+ * Test instrumentation for `beforeLoad`: every node the page connects straight to its
+ * speakers also feeds an analyser of that context, and `window.__speakerPeak()` gives
+ * the loudest sample those analysers hold now. Runs in the page, so it stands alone.
+ */
+export function tapSpeakers(): void {
+  const analysers: AnalyserNode[] = [];
+  const taps = new WeakMap<BaseAudioContext, AnalyserNode>();
+  const connect = AudioNode.prototype.connect as (
+    this: AudioNode,
+    ...args: unknown[]
+  ) => unknown;
+  AudioNode.prototype.connect = function (this: AudioNode, ...args: unknown[]) {
+    if (args[0] === this.context.destination) {
+      let tap = taps.get(this.context);
+      if (tap === undefined) {
+        tap = this.context.createAnalyser();
+        taps.set(this.context, tap);
+        analysers.push(tap);
+      }
+      connect.call(this, tap);
+    }
+    return connect.apply(this, args);
+  } as typeof AudioNode.prototype.connect;
+  (window as unknown as { __speakerPeak: () => number }).__speakerPeak = () => {
+    let peak = 0;
+    for (const analyser of analysers) {
+      const samples = new Float32Array(analyser.fftSize);
+      analyser.getFloatTimeDomainData(samples);
+      for (const x of samples) peak = Math.max(peak, Math.abs(x));
+    }
+    return peak;
+  };
+}
+
+/** The loudest sample now reaching the speakers of a page opened with `tapSpeakers`. */
+export function speakerPeak(page: Page): Promise<number> {
+  return page.evaluate(() =>
+    (window as unknown as { __speakerPeak: () => number }).__speakerPeak(),
+  );
+}
+
 /** What a page did that a test should see: errors and every request it made. */
 export interface Watched {
   errors: string[];

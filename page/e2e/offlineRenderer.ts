@@ -13,8 +13,8 @@ import {
 } from "../src/test/spectrum";
 import type { Progression } from "../src/music/progressions";
 import { drumVoices } from "../src/ui/preview/kit";
-import { buildLoop, voiceContext } from "../src/ui/preview/loopScheduler";
-import { planLoop } from "../src/ui/preview/loopPlan";
+import { buildLoop, playVoice } from "../src/ui/preview/loopScheduler";
+import { planLoop, type PreviewLayer } from "../src/ui/preview/loopPlan";
 import { loopTiming, tickMs } from "../src/ui/preview/schedule";
 
 /** One rendering's request. */
@@ -84,16 +84,27 @@ function requestLayers(request: RenderRequest) {
   }));
 }
 
+/** A preview as the page starts it: the selected layer with its sound, the other layers with their parts', the kick and the tempo. */
+export interface PreviewRequest {
+  first: PreviewLayer;
+  sound: string;
+  others: readonly PreviewLayer[];
+  kick: boolean;
+  bpm: number;
+}
+
 /**
- * Renders one pass of generated layers through the player's own loop with the default
+ * Renders one pass of a preview's layers through the player's own loop with the default
  * knobs, plus the reverb's tail. The loop is ticked as the player's timer ticks it,
- * every 100 ms of the audio clock: the render stops at each tick's time while the
- * tick creates the voices of its window.
+ * every 100 ms of the audio clock: the render stops at each tick's time while the tick
+ * creates the voices of its window. A noise seed seeds Math.random meanwhile.
  */
-async function renderBuffer(request: RenderRequest): Promise<RenderedPass> {
-  const { sound, bpm, kick } = request;
-  const [first, ...others] = requestLayers(request);
-  const plan = planLoop(first, sound, others, kick);
+async function renderLayers(
+  request: PreviewRequest,
+  noiseSeed?: number,
+): Promise<RenderedPass> {
+  const { first, others, bpm } = request;
+  const plan = planLoop(first, request.sound, others, request.kick);
   const timing = loopTiming(0, bpm, plan.loopBars, 0);
   const seconds = timing.passLength + 2.5;
   const ctx = new OfflineAudioContext(
@@ -102,8 +113,7 @@ async function renderBuffer(request: RenderRequest): Promise<RenderedPass> {
     sampleRate,
   );
   const random = Math.random;
-  if (request.noiseSeed !== undefined)
-    Math.random = mulberry32(request.noiseSeed);
+  if (noiseSeed !== undefined) Math.random = mulberry32(noiseSeed);
   const started = performance.now();
   let buffer: AudioBuffer;
   try {
@@ -133,9 +143,22 @@ async function renderBuffer(request: RenderRequest): Promise<RenderedPass> {
   };
 }
 
+/** Renders one pass of a request's generated layers. */
+function renderBuffer(request: RenderRequest): Promise<RenderedPass> {
+  const [first, ...others] = requestLayers(request);
+  const { sound, kick, bpm, noiseSeed } = request;
+  return renderLayers({ first, sound, others, kick, bpm }, noiseSeed);
+}
+
 /** Renders one pass and measures its levels. */
 async function renderPass(request: RenderRequest): Promise<RenderResult> {
   const { buffer, ...rendered } = await renderBuffer(request);
+  return { ...rendered, ...levels(buffer) };
+}
+
+/** Renders one pass of a preview of given layers and measures its levels. */
+async function renderPreview(request: PreviewRequest): Promise<RenderResult> {
+  const { buffer, ...rendered } = await renderLayers(request);
   return { ...rendered, ...levels(buffer) };
 }
 
@@ -189,10 +212,11 @@ export interface VoiceResult {
 async function renderDrumVoice(note: number): Promise<VoiceResult> {
   const length = 32768;
   const ctx = new OfflineAudioContext(1, length, sampleRate);
-  drumVoices[note](
-    voiceContext(ctx, ctx.destination, () => {}),
-    0.01,
-    1,
+  playVoice(
+    ctx,
+    ctx.destination,
+    () => {},
+    (voice) => drumVoices[note](voice, 0.01, 1),
   );
   const data = (await ctx.startRendering()).getChannelData(0);
   let peak = 0;
@@ -222,5 +246,6 @@ async function renderDrumVoice(note: number): Promise<VoiceResult> {
 (window as unknown as { lumenoOffline: unknown }).lumenoOffline = {
   renderPass,
   analysePass,
+  renderPreview,
   renderDrumVoice,
 };

@@ -7,10 +7,14 @@ import { loopNotes, stackBars } from "../src/state/stack";
 import {
   artifact,
   openBuiltPage,
+  openOfflineRenderer,
   pageUrl,
+  speakerPeak,
+  tapSpeakers,
   type Chromium,
   type Watched,
 } from "./browser";
+import { previewOf, renderPreview } from "./offline";
 
 // A stack made, switched, undone, reloaded and exported in the built page, and every
 // control's text measured at the editor's default size and at the narrow layout.
@@ -146,6 +150,7 @@ function pluginStandIn(models: Record<string, string[]>): void {
 beforeAll(async () => {
   ({ chromium, page, watched } = await openBuiltPage({
     viewport: { width: 820, height: 560 },
+    beforeLoad: tapSpeakers,
   }));
 });
 
@@ -192,11 +197,23 @@ describe("a stack in Chromium", () => {
     expect(after.pattern).toEqual(before.stack.layers[0].pattern);
   });
 
-  it("previews the stack without an error", async () => {
+  it("previews the stack audibly and without an error", async () => {
+    // No error is not yet a sound: the page's speakers must get it, and the same stack
+    // through the preview's own loop, rendered offline, must be heard over a whole pass.
     await button("▶ Preview").click();
-    await page.waitForTimeout(300);
+    await expect
+      .poll(() => speakerPeak(page), { timeout: 5000 })
+      .toBeGreaterThan(0.05);
     await button("■ Stop").click();
     expect(watched.errors).toEqual([]);
+    const preview = previewOf(await storedDocument());
+    const renderer = await openOfflineRenderer(chromium);
+    const result = await renderPreview(renderer, preview);
+    await renderer.close();
+    expect(result.notes).toBeGreaterThan(0);
+    expect(result.nans).toBe(0);
+    expect(result.peak).toBeGreaterThan(0.05);
+    expect(result.rms).toBeGreaterThan(0.005);
   });
 
   it("saves the sounding layers as a format-1 file that midi-file reads back", async () => {

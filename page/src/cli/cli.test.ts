@@ -11,8 +11,9 @@ import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { stackOf, swingStack } from "../state/stack";
 import { stackExport } from "../ui/stackWorkflow";
 import { buildCommand, type BuiltCommand } from "../test/builtCommand";
+import { pageGenerate } from "../test/pageGenerate";
 import { helpText, parseCommand } from "./options";
-import { cliPattern, fileLine, makeFiles } from "./patterns";
+import { fileLine, makeFiles } from "./patterns";
 
 // The command as people run it: built by its own Vite configuration into a temporary
 // folder, so a stale dist/ never passes for it, and run by Node.
@@ -69,7 +70,7 @@ describe("lumeno-generate", () => {
       files.map((file) => file.fileName).sort(),
     );
     for (const [i, seed] of [42, 43, 44].entries()) {
-      const pattern = cliPattern(parsed.options, seed);
+      const pattern = pageGenerate(parsed.options, seed);
       const app = stackExport(swingStack(stackOf(pattern), 0.5), "stack", 128);
       expect(files[i].fileName).toBe(app?.fileName);
       expect(

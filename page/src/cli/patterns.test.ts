@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { partIds } from "../music/parts";
 import { stackOf, swingStack } from "../state/stack";
+import { pageGenerate } from "../test/pageGenerate";
 import { constant } from "../test/random";
 import { stackExport } from "../ui/stackWorkflow";
 import { defaultOptions, type CliOptions } from "./options";
@@ -9,6 +10,21 @@ import { cliPattern, fileLine, freeFileName, makeFiles } from "./patterns";
 const options = (over: Partial<CliOptions>): CliOptions => ({
   ...defaultOptions,
   ...over,
+});
+
+describe("cliPattern", () => {
+  it.each(partIds)("makes the %s Generate makes from each seed", (part) => {
+    for (const [root, scale, bars] of [
+      [9, "minor", 4],
+      [0, "major", 2],
+      [6, "phryg", 8],
+      [11, "harm", 16],
+    ] as const) {
+      const given = options({ part, root, scale, bars });
+      for (const seed of [0, 1, 42, 4294967295])
+        expect(cliPattern(given, seed)).toEqual(pageGenerate(given, seed));
+    }
+  });
 });
 
 describe("makeFiles", () => {
@@ -25,7 +41,7 @@ describe("makeFiles", () => {
       (given.seed ?? 0) + 2,
     ]);
     for (const file of files) {
-      const pattern = cliPattern(given, file.seed);
+      const pattern = pageGenerate(given, file.seed);
       const app = stackExport(
         swingStack(stackOf(pattern), given.swing),
         "stack",

@@ -2,7 +2,7 @@ import { describe, expect, it } from "vitest";
 import { chordFit, chordPitchClasses, onEighth } from "./chords";
 import { generators } from "./generators";
 import { wrap } from "./notes";
-import { partIds, type PartId } from "./parts";
+import { melodicPartIds, type PartId } from "./parts";
 import { drawProgression, type Progression } from "./progressions";
 import { scaleIds } from "./scales";
 import { mulberry32 } from "../test/random";
@@ -37,15 +37,27 @@ describe("generators given a progression", () => {
     },
   );
 
-  it.each(partIds)(
-    "%s without a progression member matches an undefined one",
+  // Bar 0 plays chord 0 in both; bars 1 to 3 differ.
+  const overChords = (part: PartId, chords: Progression) =>
+    generators[part](
+      { ...aMinor, bars: 4, progression: chords },
+      mulberry32(3),
+    );
+
+  it.each(melodicPartIds)(
+    "%s plays other notes over another progression",
     (part) => {
-      const request = { ...aMinor, bars: 4 };
-      expect(
-        generators[part]({ ...request, progression: undefined }, mulberry32(3)),
-      ).toEqual(generators[part](request, mulberry32(3)));
+      expect(overChords(part, progression)).not.toEqual(
+        overChords(part, [0, 3, 5, 4]),
+      );
     },
   );
+
+  it("drums play the same hits over any progression", () => {
+    expect(overChords("drums", progression)).toEqual(
+      overChords("drums", [0, 3, 5, 4]),
+    );
+  });
 
   it.each(["bass", "rumble"] as const)(
     "%s moves with each bar's chord root in the octave nearest the key's root",

@@ -162,6 +162,11 @@ export class FakeAudioContext {
   createDynamicsCompressor() {
     return new FakeCompressor("compressor", this);
   }
+  createBufferSource() {
+    return Object.assign(new FakeSource("bufferSource", this), {
+      buffer: null as FakeBuffer | null,
+    });
+  }
   createBuffer(channels: number, length: number, sampleRate: number) {
     return new FakeBuffer(channels, length, sampleRate);
   }

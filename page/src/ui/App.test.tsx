@@ -12,10 +12,12 @@ import type { Api, HostInfo } from "../bridge/api";
 import { defaultSettings, serializeUiState } from "../state/document";
 import type { PatternRecord } from "../state/pattern";
 import { writeMidiFile } from "../midi/writeMidiFile";
+import { partIds } from "../music/parts";
 import { deriveSeed } from "../music/seed";
 import { swingNotes } from "../music/swing";
 import { fakeContextFactory } from "../test/fakeAudio";
 import { canvasCalls, sizeCanvases } from "../test/jsdomSetup";
+import { pageGenerate } from "../test/pageGenerate";
 import { mulberry32 } from "../test/random";
 import {
   browserHost,
@@ -708,6 +710,20 @@ describe("seeds", () => {
       { p: 76, s: 0.25, d: 0.2, v: 92 },
     ]);
   });
+
+  it.each(partIds)(
+    "Generate makes from a typed seed the %s the command line is checked against",
+    async (part) => {
+      await mount();
+      select("part", part);
+      typeSeed("1234567890");
+      fireEvent.click(button("Generate"));
+      const { root, scale, bars, bpm } = defaultSettings;
+      expect((await saved()).pattern).toEqual(
+        pageGenerate({ part, root, scale, bars, bpm }, 1234567890),
+      );
+    },
+  );
 
   it("draws a new seed for each Generate while the field is empty", async () => {
     await mount();

@@ -38,7 +38,9 @@ import {
   stackExport,
   stackKey,
   stackKeyAction,
+  underLayers,
 } from "./stackWorkflow";
+import { layerColors } from "./roll/layout";
 import type { GenerationPlan } from "./workflow";
 
 const pattern = (part: PartId, over: Partial<PatternRecord> = {}) => ({
@@ -467,5 +469,25 @@ describe("stackKeyAction", () => {
     expect(
       stackKeyAction(event as Parameters<typeof stackKeyAction>[0]),
     ).toEqual(action);
+  });
+});
+
+describe("underLayers", () => {
+  it("draws the other melodic layers under the selected one, never a drum layer's lanes as pitches", () => {
+    const kickAndHat = [
+      { p: 36, s: 0, d: 0.25, v: 120 },
+      { p: 42, s: 0.5, d: 0.25, v: 90 },
+    ];
+    const bassNotes = [{ p: 45, s: 0.25, d: 0.25, v: 100 }];
+    const stack = addLayer(
+      addLayer(
+        stackOf(pattern("lead")),
+        pattern("drums", { notes: kickAndHat }),
+      ),
+      pattern("bass", { notes: bassNotes }),
+    );
+    expect(underLayers({ ...stack, selected: 0 })).toEqual([
+      { notes: bassNotes, rgb: layerColors[2] },
+    ]);
   });
 });

@@ -304,11 +304,17 @@ function otherSounding(stack: StackRecord): LayerRecord[] {
     .map((i) => stack.layers[i]);
 }
 
-/** The other sounding layers as the roll draws them under the selected one: in their colours, fitted to its length. */
+/**
+ * The other sounding melodic layers as the roll draws them under the selected one: in
+ * their colours, fitted to its length. A drum layer's notes are lanes, not pitches, so
+ * drawn on the pitch rows they would stretch the roll down to its kick and hats.
+ */
 export function underLayers(stack: StackRecord): RollLayer[] {
   const bars = selectedPattern(stack)?.bars ?? 0;
   return soundingIndices(stack)
-    .filter((i) => i !== stack.selected)
+    .filter(
+      (i) => i !== stack.selected && !isDrumPart(stack.layers[i].pattern.part),
+    )
     .map((i) => {
       const { notes, bars: own } = stack.layers[i].pattern;
       return {

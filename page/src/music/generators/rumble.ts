@@ -18,7 +18,22 @@ export const rumbleVelocities: readonly (readonly [number, number, number])[] =
 
 const base = 24;
 
-/** Techno rumble: low sixteenths after every kick (on each bar's chord root in a stack), the fill bar moving its last beat off the root. */
+// The rumble's register, MIDI 24 to 45: under 24 (about 33 Hz) a note is felt rather than
+// heard and most speakers drop it.
+const lowest = 24;
+const highest = 45;
+
+/**
+ * A stacked rumble's pitch in its register: a chord root below the key's root, or a fill
+ * step beyond it, would take the line out, so that note moves an octave the other way.
+ */
+function inRegister(pitch: number): number {
+  if (pitch < lowest) return pitch + 12;
+  if (pitch > highest) return pitch - 12;
+  return pitch;
+}
+
+/** Techno rumble: low sixteenths after every kick (on each bar's chord root in a stack, kept within MIDI 24 to 45), the fill bar moving its last beat off the root. */
 export const generateRumble: Generator = (request, random = Math.random) => {
   const velocities = pick(random, rumbleVelocities);
   const skipFirst = chance(random, 0.5);
@@ -32,15 +47,19 @@ export const generateRumble: Generator = (request, random = Math.random) => {
           ? pick(random, [4, -3, 2])
           : 0);
       for (let place = skipFirst ? 2 : 1; place <= 3; place++) {
+        const note = degreeNote(
+          request,
+          degree,
+          base,
+          sixteenth(b, 4 * beat + place),
+          0.23,
+          velocities[place - 1],
+        );
+        // Alone the rumble keeps the notes its seeds have always given.
         notes.push(
-          degreeNote(
-            request,
-            degree,
-            base,
-            sixteenth(b, 4 * beat + place),
-            0.23,
-            velocities[place - 1],
-          ),
+          request.progression === undefined
+            ? note
+            : { ...note, p: inRegister(note.p) },
         );
       }
     }

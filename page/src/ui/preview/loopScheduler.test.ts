@@ -1,6 +1,10 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
 import type { Note } from "../../music/notes";
-import { FakeAudioContext, FakeGain } from "../../test/fakeAudio";
+import {
+  FakeAudioContext,
+  FakeGain,
+  type FakeNode,
+} from "../../test/fakeAudio";
 import { buildLoop } from "./loopScheduler";
 import type { LoopPlan } from "./loopPlan";
 import { patches } from "./patches";
@@ -100,5 +104,36 @@ describe("loopScheduler", () => {
     for (let tick = 0; tick < 60; tick++) graph.tick(tick / 10);
     expect(started()).toEqual([0.06, expect.closeTo(3.81, 9)]);
     expect(kicks()).toHaveLength(8);
+  });
+
+  it("leaves no voice connected once its sources have ended, even a drum note off the kit's lanes", () => {
+    // A stored drum pattern may hold any pitch; the kit plays only its eight lanes.
+    const ctx = new FakeAudioContext();
+    const graph = buildLoop(
+      ctx as unknown as BaseAudioContext,
+      {
+        loopBars: 2,
+        layers: [{ notes: [note(36, 0), note(60, 1)], sound: "kit" }],
+        kick: false,
+      },
+      loopTiming(0, 120, 2, 0),
+      knobs,
+      () => {},
+    );
+    for (let tick = 0; tick < 70; tick++) graph.tick(tick / 10);
+    for (const source of ctx.sources()) source.end();
+    const voiceOuts = ctx.nodes.filter(
+      (node) =>
+        node instanceof FakeGain &&
+        node.outputs[0] === (graph.chain.tone as unknown as FakeNode),
+    );
+    // Two kicks and two silent notes in two passes: four voices, all cut loose.
+    expect(voiceOuts).toHaveLength(4);
+    expect(voiceOuts.map((node) => node.disconnected)).toEqual([
+      true,
+      true,
+      true,
+      true,
+    ]);
   });
 });

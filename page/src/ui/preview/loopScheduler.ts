@@ -25,21 +25,23 @@ export interface ScheduledLayer {
 }
 
 /**
- * A voice context whose voice feeds `out` through a gain of its own, cut loose once
- * every source of the voice has ended. The platform keeps processing a finished
- * voice's filters and gains until their script objects are garbage collected, which
- * an idle page may not do for a long time: unreleased voices piled up and made each
- * pass slower than the one before.
+ * Plays one voice into `out` through a gain of its own, cut loose once every source of
+ * the voice has ended, or at once when the patch started none (a drum note off the kit's
+ * lanes), as then no source would ever end to release it. The platform keeps processing
+ * a finished voice's filters and gains until their script objects are garbage collected,
+ * which an idle page may not do for a long time: unreleased voices piled up and made
+ * each pass slower than the one before.
  */
-export function voiceContext(
+export function playVoice(
   ctx: BaseAudioContext,
   out: AudioNode,
   track: VoiceContext["track"],
-): VoiceContext {
+  play: (voice: VoiceContext) => void,
+): void {
   const voiceOut = ctx.createGain();
   voiceOut.connect(out);
   let sounding = 0;
-  return {
+  play({
     ctx,
     out: voiceOut,
     track(source) {
@@ -50,7 +52,8 @@ export function voiceContext(
         if (sounding === 0) voiceOut.disconnect();
       });
     },
-  };
+  });
+  if (sounding === 0) voiceOut.disconnect();
 }
 
 /** Creates every voice and kick from the last tick's window up to the look-ahead past `now`, the audio clock's time. */
@@ -80,12 +83,8 @@ export function loopScheduler(
     scheduledUntil = window.to;
     for (const layer of layers)
       for (const v of windowVoices(layer.notes, timing, window))
-        layer.patch.play(
-          voiceContext(ctx, layer.input, track),
-          v.frequency,
-          v.time,
-          v.duration,
-          v.velocity,
+        playVoice(ctx, layer.input, track, (voice) =>
+          layer.patch.play(voice, v.frequency, v.time, v.duration, v.velocity),
         );
     if (kick === null) return;
     for (const time of windowKicks(timing, window)) {
