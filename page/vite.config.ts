@@ -1,4 +1,4 @@
-import { defineConfig, type Plugin } from "vite";
+import { defineConfig, transformWithEsbuild, type Plugin } from "vite";
 import { viteSingleFile } from "vite-plugin-singlefile";
 
 /**
@@ -49,6 +49,30 @@ function classicScriptAfterRoot(): Plugin {
   };
 }
 
+/**
+ * The stylesheet lives in index.html's one <style> element, which the build would
+ * otherwise leave as written, comments and indentation included (about 4 KB of the
+ * page): this minifies it in place.
+ */
+function minifiedInlineStyle(): Plugin {
+  return {
+    name: "lumeno:minified-inline-style",
+    apply: "build",
+    transformIndexHtml: {
+      order: "post",
+      async handler(html) {
+        const match = /<style>([\s\S]*?)<\/style>/.exec(html);
+        if (match === null) return html;
+        const { code } = await transformWithEsbuild(match[1], "page.css", {
+          loader: "css",
+          minify: true,
+        });
+        return html.replace(match[0], () => `<style>${code.trim()}</style>`);
+      },
+    },
+  };
+}
+
 export default defineConfig({
   // JSX through esbuild's automatic runtime: the page needs no fast refresh or Babel.
   esbuild: { jsx: "automatic" },
@@ -60,7 +84,7 @@ export default defineConfig({
       output: { format: "iife" },
     },
   },
-  plugins: [viteSingleFile(), classicScriptAfterRoot()],
+  plugins: [minifiedInlineStyle(), viteSingleFile(), classicScriptAfterRoot()],
   test: {
     include: ["src/**/*.test.{ts,tsx}"],
   },

@@ -324,6 +324,58 @@ describe("a stack in Chromium", () => {
     },
   );
 
+  it("walks drums into a stack: Keep across drums and melody, another key, New progression and Undo", async () => {
+    await page.evaluate(() => localStorage.clear());
+    await page.reload();
+    await page.waitForSelector("canvas.roll");
+    const laneNotes = [36, 37, 39, 42, 45, 46, 51, 70];
+    const status = () => page.getByRole("status").innerText();
+
+    // A lead kept by its rhythm does not turn into drums on the lead's pitches.
+    await button("Generate").click();
+    await page.selectOption("#lock", "rhythm");
+    await page.selectOption("#part", "drums");
+    await button("Generate").click();
+    expect(await status()).toContain(
+      "Keep does not apply between drums and melody",
+    );
+    let stored = await storedDocument();
+    const drums = stored.stack.layers[0].pattern;
+    expect(drums.part).toBe("drums");
+    expect(drums.notes.every((n) => laneNotes.includes(n.p))).toBe(true);
+
+    // An acid added in E stays in E, and the Key menu with it.
+    await page.selectOption("#lock", "none");
+    await page.selectOption("#part", "acid");
+    await page.selectOption("select#root", "4");
+    await page.selectOption("#addpart", "acid");
+    await button("+ Add part").click();
+    expect(await page.locator("select#root").inputValue()).toBe("4");
+    stored = await storedDocument();
+    expect(stored.stack.layers[1].pattern).toMatchObject({
+      part: "acid",
+      root: 4,
+    });
+
+    // New progression remakes the acid and leaves the groove exactly as it was.
+    await page.selectOption("#addpart", "stabs");
+    await button("+ Add part").click();
+    const before = await storedDocument();
+    await button("New progression").click();
+    const after = await storedDocument();
+    expect(after.stack.layers[0]).toEqual(before.stack.layers[0]);
+    expect(after.stack.layers[1].pattern.notes).not.toEqual(
+      before.stack.layers[1].pattern.notes,
+    );
+
+    // Undo twice: the stabs are gone and the menus show the acid that is selected.
+    await button("Undo").click();
+    await button("Undo").click();
+    expect(await rows().count()).toBe(2);
+    expect(await page.locator("#part").inputValue()).toBe("acid");
+    expect(await page.locator("select#root").inputValue()).toBe("4");
+  });
+
   it("logged no error", () => {
     expect(watched.errors).toEqual([]);
     expect(watched.requests.every((url) => url === pageUrl)).toBe(true);
