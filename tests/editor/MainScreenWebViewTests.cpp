@@ -281,6 +281,24 @@ TEST_F (MainScreenOnScreen, ReopenedEditorShowsTheSamePatternAndKeepsTheDocument
     EXPECT_EQ (processor.getUiState(), documentBefore);
 }
 
+TEST_F (MainScreenOnScreen, AChangeMadeJustBeforeTheEditorClosesIsKept)
+{
+    press ("Generate");
+    ASSERT_TRUE (processorFollowsThePage());
+
+    // A variation, and the editor closed at once: well inside the 150 ms the page waits
+    // before it saves, so only the save it makes as its editor closes keeps it.
+    clickButton ("Variation");
+    closeEditor();
+    EXPECT_TRUE (
+        PageDriver::poll (saveMargin, [&] { return held().document["pattern"]["name"].toString().endsWith (" v2"); }))
+        << processor.getUiState();
+
+    openEditor();
+    EXPECT_TRUE (waitFor ("document.querySelector('.meta b').textContent.endsWith(' v2')"));
+    EXPECT_TRUE (processorFollowsThePage());
+}
+
 TEST_F (MainScreenOnScreen, MidiOutSwitchReachesTheProcessor)
 {
     const juce::String label = "document.querySelector('label[for=midiout]')";
