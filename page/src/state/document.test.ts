@@ -199,6 +199,16 @@ describe("parseUiState", () => {
       { name: "x", ...aMinorLead, notes: [] },
     ],
     [
+      "an edited pattern with its seed",
+      { name: "x", seed: 7, edited: true, notes: [] },
+      { name: "x", seed: 7, edited: true, ...aMinorLead, notes: [] },
+    ],
+    [
+      "an edited mark that is not exactly true, without it",
+      { name: "x", seed: 7, edited: "true", notes: [] },
+      { name: "x", seed: 7, ...aMinorLead, notes: [] },
+    ],
+    [
       "a seed that is not whole, without it",
       { name: "x", seed: 1.5, notes: [] },
       { name: "x", ...aMinorLead, notes: [] },

@@ -173,8 +173,8 @@ function isRoot(value: unknown): value is number {
  * A stored pattern made as sound as a freshly made one: length, key and part validated
  * like the settings, non-objects dropped from the note list and the rest cleaned for the
  * pattern's length. A name that is not a text becomes root and part, as in "A lead".
- * A `seed` that is not a whole number 0..2^32 − 1 and an `ai` other than true are
- * dropped. Other members are kept as stored. Null when the value has no note list.
+ * A `seed` that is not a whole number 0..2^32 − 1 and an `ai` or `edited` other than
+ * true are dropped. Other members are kept as stored. Null when the value has no note list.
  */
 export function normalizePattern(value: unknown): PatternRecord | null {
   if (!isRecord(value) || !Array.isArray(value.notes)) return null;
@@ -200,6 +200,7 @@ export function normalizePattern(value: unknown): PatternRecord | null {
   // pattern plays on as a pattern of unknown origin. The record is our own copy.
   if (!isSeed(pattern.seed)) delete pattern.seed;
   if (pattern.ai !== true) delete pattern.ai;
+  if (pattern.edited !== true) delete pattern.edited;
   return pattern as unknown as PatternRecord;
 }
 

@@ -5,7 +5,8 @@ import type { ScaleId } from "../music/scales";
 /**
  * A pattern as shown and stored: its notes have passed cleanNotes when made. A built-in
  * pattern carries the seed it was drawn from, an AI pattern `ai: true` instead; patterns
- * stored before seeds existed carry neither.
+ * stored before seeds existed carry neither. A pattern changed by hand in the roll keeps
+ * its seed and carries `edited: true`.
  */
 export interface PatternRecord {
   name: string;
@@ -15,5 +16,6 @@ export interface PatternRecord {
   part: PartId;
   seed?: number;
   ai?: true;
+  edited?: true;
   notes: Note[];
 }

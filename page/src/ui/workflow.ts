@@ -357,6 +357,15 @@ export function readyStatus(engine: EngineId, plan: GenerationPlan): string {
   return `${kind} ready${kept}. Drag the piano roll into your DAW.`;
 }
 
+/** Whether a key press lands in a text field or menu, which keeps its own keys (undo, arrows, select all). */
+export function inField(target: EventTarget | null): boolean {
+  return (
+    typeof Element !== "undefined" &&
+    target instanceof Element &&
+    target.closest("input, textarea, select") !== null
+  );
+}
+
 /** What a key press asks of the history, if anything: Cmd/Ctrl+Z undoes, with Shift it redoes; never inside fields. */
 export function undoKeyAction(event: {
   key: string;
@@ -365,14 +374,8 @@ export function undoKeyAction(event: {
   shiftKey: boolean;
   target: EventTarget | null;
 }): "undo" | "redo" | null {
-  const target = event.target;
   // Text fields and menus keep their own undo; the screen's history must not steal it.
-  if (
-    typeof Element !== "undefined" &&
-    target instanceof Element &&
-    target.closest("input, textarea, select") !== null
-  )
-    return null;
+  if (inField(event.target)) return null;
   if (!event.metaKey && !event.ctrlKey) return null;
   if (event.key.toLowerCase() !== "z") return null;
   return event.shiftKey ? "redo" : "undo";

@@ -1,4 +1,5 @@
 import type { ReactNode } from "react";
+import { seedText } from "../roll/noteEditing";
 
 /** Properties of the meta row. */
 export interface MetaRowProps {
@@ -10,6 +11,8 @@ export interface MetaRowProps {
   seed?: number;
   /** Whether the AI made the pattern; it then has no seed and the row says "AI". */
   ai: boolean;
+  /** Whether the pattern was changed by hand; its seed then reads "seed N · edited". */
+  edited?: boolean;
   onCopySeed: (seed: number) => void;
   /** Whether the MIDI-out switch exists: only inside the plug-in. */
   native: boolean;
@@ -34,7 +37,7 @@ export function MetaRow(props: MetaRowProps) {
           title="Copy the seed"
           onClick={() => onCopySeed(seed)}
         >
-          seed {seed}
+          {seedText(seed, props.edited === true)}
         </button>
       )}
       {seed === undefined && props.ai && <span>AI</span>}
