@@ -47,5 +47,6 @@ export function roundToGrid(beat: number, step: number): number {
 
 /** The start of the bar (four beats) after a beat; a beat on a bar line gives that line: barAfter(5) is 8. */
 export function barAfter(beat: number): number {
-  return Math.ceil(beat / 4 - onLine) * 4;
+  // Adding 0 turns the -0 that Math.ceil gives just under a line into a plain 0.
+  return Math.ceil(beat / 4 - onLine) * 4 + 0;
 }

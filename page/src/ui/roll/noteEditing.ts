@@ -331,10 +331,11 @@ function limitRows(
   pitches: number[],
   move: Move,
 ): number {
+  const drums = isDrumPart(pattern.part);
   const fits = (rows: number) =>
     pitches.every((pitch) => {
       const moved = shiftPitch(pattern, pitch, rows, move.unit);
-      return moved >= 0 && moved <= 127;
+      return drums ? isDrumNote(moved) : moved >= 0 && moved <= 127;
     });
   let rows = move.rows;
   while (rows !== 0 && !fits(rows)) rows -= Math.sign(rows);
