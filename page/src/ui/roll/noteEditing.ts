@@ -271,10 +271,12 @@ export function dragRows(
   const target = snapToScale(pattern, to);
   const way = Math.sign(target - from);
   let rows = 0;
-  for (let p = from; way !== 0; rows += way) {
-    const next = nextTone(pattern, p, way);
+  let pitch = from;
+  while (way !== 0) {
+    const next = nextTone(pattern, pitch, way);
     if ((next - target) * way > 0) break;
-    p = next;
+    pitch = next;
+    rows += way;
   }
   return rows;
 }

@@ -48,6 +48,8 @@ describe("editKeyAction", () => {
     [press("z", { ctrlKey: true }), null],
     [press("c", { ctrlKey: true, shiftKey: true }), null],
     [press("Enter"), null],
+    [press("constructor"), null],
+    [press("constructor", { ctrlKey: true }), null],
   ])("%j asks for %j", (event, action) => {
     expect(editKeyAction(event)).toEqual(action);
   });

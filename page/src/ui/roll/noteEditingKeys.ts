@@ -10,6 +10,7 @@ import {
   rowUnit,
   selectAll,
   type Clip,
+  type RowUnit,
   type Selection,
 } from "./noteEditing";
 
@@ -44,20 +45,21 @@ export interface EditKeyEvent {
   target: EventTarget | null;
 }
 
-const commandKeys: Readonly<Record<string, EditKeyAction["kind"]>> = {
-  a: "selectAll",
-  c: "copy",
-  x: "cut",
-  v: "paste",
-  d: "duplicate",
-};
+// Maps, so a key named like an object member ("constructor") finds nothing.
+const commandKeys = new Map<string, EditKeyAction>([
+  ["a", { kind: "selectAll" }],
+  ["c", { kind: "copy" }],
+  ["x", { kind: "cut" }],
+  ["v", { kind: "paste" }],
+  ["d", { kind: "duplicate" }],
+]);
 
-const arrowWays: Readonly<Record<string, number>> = {
-  ArrowLeft: -1,
-  ArrowRight: 1,
-  ArrowDown: -1,
-  ArrowUp: 1,
-};
+const arrowWays = new Map<string, number>([
+  ["ArrowLeft", -1],
+  ["ArrowRight", 1],
+  ["ArrowDown", -1],
+  ["ArrowUp", 1],
+]);
 
 function arrowAction(event: EditKeyEvent, way: number): EditKeyAction {
   const across = event.key === "ArrowLeft" || event.key === "ArrowRight";
@@ -81,12 +83,10 @@ export function editKeyAction(event: EditKeyEvent): EditKeyAction | null {
   if (inField(event.target)) return null;
   const command = event.metaKey || event.ctrlKey;
   if (command) {
-    const kind = commandKeys[event.key.toLowerCase()];
-    return kind === undefined || event.shiftKey || event.altKey
-      ? null
-      : ({ kind } as EditKeyAction);
+    const action = commandKeys.get(event.key.toLowerCase());
+    return event.shiftKey || event.altKey ? null : (action ?? null);
   }
-  const way = arrowWays[event.key];
+  const way = arrowWays.get(event.key);
   if (way !== undefined) return arrowAction(event, way);
   if (event.key === "Delete" || event.key === "Backspace")
     return { kind: "erase" };
@@ -114,7 +114,7 @@ function moved(
   beats: number,
   step: number,
   rows: number,
-  unit: ReturnType<typeof rowUnit>,
+  unit: RowUnit,
 ): RollEditState {
   const move = { beats, step, rows, unit };
   return { ...state, ...moveSelection(state.pattern, state.selection, move) };
