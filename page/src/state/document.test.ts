@@ -304,9 +304,10 @@ describe("parseUiState on any stored text", () => {
             cleanNotes(layer.pattern.notes, layer.pattern.bars * 4),
           ).toEqual(layer.pattern.notes);
           expect(layer.channel >= 1 && layer.channel <= 16).toBe(true);
-          const { seed, ai } = layer.pattern;
+          const { seed, ai, edited } = layer.pattern;
           expect(seed === undefined || isSeed(seed)).toBe(true);
           expect(ai === undefined || ai === true).toBe(true);
+          expect(edited === undefined || edited === true).toBe(true);
         }
         expect(settings.swing >= 0 && settings.swing <= 1).toBe(true);
         const saved = serializeUiState(settings, pattern, midiOut, stack);

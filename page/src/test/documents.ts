@@ -41,6 +41,7 @@ export const storedPattern = fc.record(
     part: mostly(fc.constantFrom(...partIds, "pad")),
     seed: mostly(fc.oneof(fc.nat(), fc.constant(4294967295), jsonNumber)),
     ai: mostly(fc.constant(true)),
+    edited: mostly(fc.constant(true)),
     notes: mostly(fc.array(storedNote, { maxLength: 40 })),
   },
   { requiredKeys: ["notes"] },
