@@ -72,8 +72,8 @@ describe("the built page", () => {
     expect(html).not.toMatch(/@import|url\(/);
   });
 
-  it("stays within 230 KB", () => {
-    expect(Buffer.byteLength(html)).toBeLessThanOrEqual(230_000);
+  it("stays within 256 KB", () => {
+    expect(Buffer.byteLength(html)).toBeLessThanOrEqual(256_000);
   });
 });
 

@@ -6,6 +6,7 @@ import { isSeed } from "../music/seed";
 import { isSoundId, type SoundId } from "../music/sounds";
 import { isKeepMode, type KeepMode } from "../music/variation";
 import type { Progression } from "../music/progressions";
+import { defaultGrid, isGridId, type GridId } from "../music/grid";
 import type { PatternRecord } from "./pattern";
 import {
   channelCount,
@@ -55,7 +56,14 @@ export interface Settings {
   swing: number;
   /** Whether the drum part plays its kick lane; false is "Drums without kick". */
   drumKick: boolean;
+  /** What a press on the piano roll does: start the file drag, or edit notes. */
+  rollMode: RollMode;
+  /** The grid the roll's edits snap to. */
+  grid: GridId;
 }
+
+/** The piano roll's modes: "drag" hands the file to the DAW, "edit" edits notes. */
+export type RollMode = "drag" | "edit";
 
 /**
  * The UI-state document: everything the page keeps across reloads and host sessions.
@@ -98,6 +106,8 @@ export const defaultSettings: Readonly<Settings> = {
   exportScope: "stack",
   swing: 0,
   drumKick: true,
+  rollMode: "drag",
+  grid: defaultGrid,
 };
 
 /** The longest idea text kept, in UTF-16 code units. */
@@ -156,6 +166,8 @@ function normalizeSettings(stored: unknown): Settings {
   s.exportScope = s.exportScope === "part" ? "part" : "stack";
   s.swing = clampUnit(s.swing, defaultSettings.swing);
   s.drumKick = s.drumKick !== false;
+  s.rollMode = s.rollMode === "edit" ? "edit" : "drag";
+  s.grid = isGridId(s.grid) ? s.grid : defaultGrid;
   // The checkboxes show any stored value by its truth; a value that is not a boolean
   // (an object, say) would make drawing the checkbox throw, so it is kept as its truth.
   s.followHost = Boolean(s.followHost);

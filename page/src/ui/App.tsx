@@ -29,6 +29,7 @@ import {
   isSounding,
   removeLayer,
   replaceLayer,
+  replaceSelected,
   selectLayer,
   selectedPattern,
   setChannel,
@@ -51,6 +52,8 @@ import { SoundBar } from "./preview/SoundBar";
 import type { RollLayer } from "./roll/draw";
 import { layerColors } from "./roll/layout";
 import { PianoRoll } from "./roll/PianoRoll";
+import { RollTools } from "./roll/RollTools";
+import { useRollEditing } from "./roll/useRollEditing";
 import {
   addedStatus,
   addPartPlan,
@@ -86,6 +89,7 @@ import {
   readyStatus,
   redoneStatus,
   rollKey,
+  rollModeKey,
   seedFromField,
   undoKeyAction,
   undoneStatus,
@@ -205,16 +209,20 @@ export function App({
     () => swingStack(stack, settings.swing),
     [stack, settings.swing],
   );
-  const rollNotes = selectedPattern(heard)?.notes ?? noNotes;
+  const editMode = settings.rollMode === "edit" && pattern !== null;
   const { root, scale, bars } = settings;
   const key = useMemo(
     () => rollKey(pattern, { root, scale, bars }),
     [pattern, root, scale, bars],
   );
-  // A drum pattern's roll shows lanes, not pitches.
+  // A drum pattern's roll shows lanes, not pitches; an edited one reaches past its notes.
   const rollOptions = useMemo(
-    () => (pattern?.part === "drums" ? { ...key, drums: true } : key),
-    [pattern, key],
+    () => ({
+      ...key,
+      ...(pattern?.part === "drums" ? { drums: true } : {}),
+      ...(editMode ? { edit: true } : {}),
+    }),
+    [pattern, key, editMode],
   );
   const midiFile = useMemo(
     () => stackExport(heard, settings.exportScope, bpm),
@@ -426,14 +434,32 @@ export function App({
     commit(toggleSolo(stackRef.current, stackRef.current.selected));
 
   // One window handler for the screen's lifetime that always reaches the current actions.
-  const actions = useRef({ undo, redo, select, muteSelected, soloSelected });
-  actions.current = { undo, redo, select, muteSelected, soloSelected };
+  const toggleRollMode = () =>
+    setSettings((current) => ({
+      ...current,
+      rollMode: current.rollMode === "edit" ? "drag" : "edit",
+    }));
+  const current = {
+    undo,
+    redo,
+    select,
+    muteSelected,
+    soloSelected,
+    toggleRollMode,
+  };
+  const actions = useRef(current);
+  actions.current = current;
   useEffect(() => {
     const onKey = (event: KeyboardEvent) => {
       const action = undoKeyAction(event);
       if (action !== null) {
         event.preventDefault();
         actions.current[action]();
+        return;
+      }
+      if (rollModeKey(event)) {
+        event.preventDefault();
+        actions.current.toggleRollMode();
         return;
       }
       const stackAction = stackKeyAction(event);
@@ -522,6 +548,18 @@ export function App({
     },
     [player],
   );
+
+  const rollEditing = useRollEditing({
+    pattern,
+    grid: settings.grid,
+    force: settings.snap,
+    playhead: () => (previewing ? getPosition() : null),
+    commit: (edited) => commit(replaceSelected(stackRef.current, edited)),
+  });
+  // Edit mode shows the notes as stored, unswung, so a press lands where the note is.
+  const rollNotes = editMode
+    ? (rollEditing.shown?.notes ?? noNotes)
+    : (selectedPattern(heard)?.notes ?? noNotes);
 
   // The preview loops the longest layer; the roll shows the selected one's length.
   const rollBeats = selectedBars * 4;
@@ -615,8 +653,15 @@ export function App({
               }))
             }
           />
+          <RollTools
+            mode={settings.rollMode}
+            onMode={(mode) => setSetting("rollMode", mode)}
+            grid={settings.grid}
+            onGrid={(grid) => setSetting("grid", grid)}
+          />
           <DragArea
             ready={midiFile !== null}
+            gripOnly={editMode}
             onDrag={() => {
               if (midiFile !== null)
                 void bridge.startDrag(midiFile.bytes, midiFile.fileName);
@@ -629,6 +674,7 @@ export function App({
               playing={previewing}
               rgb={layerColors[stack.selected % layerColors.length]}
               under={under}
+              edit={editMode ? rollEditing.editing : undefined}
             />
           </DragArea>
           <MetaRow
@@ -637,6 +683,7 @@ export function App({
             range={pitchRange(rollNotes)}
             seed={pattern?.seed}
             ai={pattern?.ai === true}
+            edited={pattern?.edited === true}
             onCopySeed={copySeed}
             native={native}
             midiOut={midiOut}

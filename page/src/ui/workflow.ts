@@ -366,6 +366,19 @@ export function inField(target: EventTarget | null): boolean {
   );
 }
 
+/** Whether a key press switches the roll between dragging and editing: E alone, never inside fields. */
+export function rollModeKey(event: {
+  key: string;
+  metaKey: boolean;
+  ctrlKey: boolean;
+  altKey: boolean;
+  target: EventTarget | null;
+}): boolean {
+  if (inField(event.target)) return false;
+  if (event.metaKey || event.ctrlKey || event.altKey) return false;
+  return event.key === "e" || event.key === "E";
+}
+
 /** What a key press asks of the history, if anything: Cmd/Ctrl+Z undoes, with Shift it redoes; never inside fields. */
 export function undoKeyAction(event: {
   key: string;

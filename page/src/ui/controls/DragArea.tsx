@@ -7,11 +7,18 @@ export interface DragAreaProps {
   ready: boolean;
   /** Starts the native drag of the file; called at most once per press. */
   onDrag: () => void;
+  /** Edit mode: presses on the roll edit notes, so only the hint's grip starts the drag. */
+  gripOnly?: boolean;
   children: ReactNode;
 }
 
 /** The area around the roll: pressing and moving 6 px hands the pattern to the host as a file drag. */
-export function DragArea({ ready, onDrag, children }: DragAreaProps) {
+export function DragArea({
+  ready,
+  onDrag,
+  gripOnly = false,
+  children,
+}: DragAreaProps) {
   const press = useRef<DragPress | null>(null);
   const forget = () => (press.current = null);
   return (
@@ -19,7 +26,10 @@ export function DragArea({ ready, onDrag, children }: DragAreaProps) {
       className={ready ? "drag-src ready" : "drag-src"}
       title={ready ? "Drag into your DAW or piano roll" : undefined}
       onMouseDown={(event) => {
-        if (event.button === 0 && ready)
+        const onGrip =
+          event.target instanceof Element &&
+          event.target.closest(".drag-hint") !== null;
+        if (event.button === 0 && ready && (onGrip || !gripOnly))
           press.current = {
             x: event.clientX,
             y: event.clientY,

@@ -1,7 +1,18 @@
-import { useEffect, useRef } from "react";
+import {
+  useEffect,
+  useRef,
+  type KeyboardEvent,
+  type PointerEvent,
+} from "react";
 import type { Note } from "../../music/notes";
 import { drawRoll, type RollLayer } from "./draw";
-import { backingSize, type Rgb, type RollOptions } from "./layout";
+import {
+  backingSize,
+  type Rgb,
+  type RollGeometry,
+  type RollOptions,
+} from "./layout";
+import { rollTarget, type RollPress, type RollTarget } from "./rollPointer";
 
 /** Properties of the piano roll. */
 export interface PianoRollProps {
@@ -17,7 +28,25 @@ export interface PianoRollProps {
   rgb?: Rgb;
   /** Other sounding layers, drawn faintly under the notes. */
   under?: readonly RollLayer[];
+  /** Edit mode: the selected notes and the gestures' handlers; without it the roll only displays. */
+  edit?: RollEditing;
 }
+
+/** What an editable roll reports: presses with what they hit, drags, releases and keys. */
+export interface RollEditing {
+  selection: readonly number[];
+  /** The notes whose pitches set the rows: the pattern before a drag, so its rows stay still. */
+  span: readonly Note[];
+  onPress: (press: RollPress, target: RollTarget) => void;
+  onDrag: (press: RollPress) => void;
+  /** `moved` tells a drag from a click: the pointer travelled 3 px or more. */
+  onRelease: (press: RollPress, moved: boolean) => void;
+  onErase: (index: number) => void;
+  onKeyDown: (event: KeyboardEvent<HTMLCanvasElement>) => void;
+}
+
+/** How far, in CSS pixels, a press must travel before it is a drag rather than a click. */
+const clickSlop = 3;
 
 /** A displayed size in CSS pixels. */
 interface Size {
@@ -25,19 +54,24 @@ interface Size {
   height: number;
 }
 
+/** What a drawing pass leaves behind: the displayed size and the geometry it drew with. */
+interface Drawn extends Size {
+  geometry: RollGeometry | null;
+}
+
 /** Draws the roll once at the canvas's current displayed size, resizing its backing store only when that changed. */
-function paint(canvas: HTMLCanvasElement, props: PianoRollProps): Size {
+function paint(canvas: HTMLCanvasElement, props: PianoRollProps): Drawn {
   const width = canvas.clientWidth;
   const height = canvas.clientHeight;
   const ctx = canvas.getContext("2d");
-  if (ctx === null) return { width, height };
+  if (ctx === null) return { width, height, geometry: null };
   const ratio = window.devicePixelRatio || 1;
   const backing = backingSize(width, height, ratio);
   // Assigning the size clears and reallocates the store, so only a real change does it.
   if (canvas.width !== backing.width) canvas.width = backing.width;
   if (canvas.height !== backing.height) canvas.height = backing.height;
   ctx.setTransform(ratio, 0, 0, ratio, 0, 0);
-  drawRoll(ctx, {
+  const geometry = drawRoll(ctx, {
     width,
     height,
     notes: props.notes,
@@ -45,17 +79,23 @@ function paint(canvas: HTMLCanvasElement, props: PianoRollProps): Size {
     position: props.getPosition(),
     rgb: props.rgb,
     under: props.under,
+    selection: props.edit?.selection,
+    span: props.edit?.span,
   });
-  return { width, height };
+  return { width, height, geometry };
 }
 
 /** The pattern on a canvas: rows per pitch, the whole pattern across, a playhead while the preview plays. */
 export function PianoRoll(props: PianoRollProps) {
-  const { notes, options, getPosition, playing, rgb, under } = props;
+  const { notes, options, getPosition, playing, rgb, under, edit } = props;
   const canvasRef = useRef<HTMLCanvasElement>(null);
   const latest = useRef(props);
   latest.current = props;
-  const drawnSize = useRef<Size>({ width: -1, height: -1 });
+  const drawnSize = useRef<Drawn>({ width: -1, height: -1, geometry: null });
+  const pressedAt = useRef<{ x: number; y: number; moved: boolean } | null>(
+    null,
+  );
+  const selection = edit?.selection;
 
   // One size watcher for the roll's lifetime. It draws the latest inputs, and only
   // for a real change: an observer reports every element once when it starts
@@ -86,6 +126,7 @@ export function PianoRoll(props: PianoRollProps) {
       playing,
       rgb,
       under,
+      edit: latest.current.edit,
     };
     const draw = () => {
       drawnSize.current = paint(canvas, current);
@@ -99,15 +140,85 @@ export function PianoRoll(props: PianoRollProps) {
     };
     frame = requestAnimationFrame(loop);
     return () => cancelAnimationFrame(frame);
-  }, [notes, options, getPosition, playing, rgb, under]);
+  }, [notes, options, getPosition, playing, rgb, under, selection]);
+
+  if (edit === undefined)
+    return (
+      // A bare canvas has no role, so screen readers skip its label; as an image they announce it.
+      <canvas
+        ref={canvasRef}
+        className="roll"
+        role="img"
+        aria-label="Piano roll preview"
+      />
+    );
+
+  const pressOf = (event: PointerEvent<HTMLCanvasElement>) => {
+    const { geometry } = drawnSize.current;
+    const box = event.currentTarget.getBoundingClientRect();
+    const x = event.clientX - box.left;
+    const y = event.clientY - box.top;
+    if (geometry === null) return null;
+    return rollTarget(geometry, notes, options, x, y, {
+      shift: event.shiftKey,
+      alt: event.altKey,
+    });
+  };
 
   return (
-    // A bare canvas has no role, so screen readers skip its label; as an image they announce it.
     <canvas
       ref={canvasRef}
-      className="roll"
-      role="img"
-      aria-label="Piano roll preview"
+      className="roll editing"
+      role="application"
+      aria-label="Piano roll, edit mode"
+      tabIndex={0}
+      onKeyDown={edit.onKeyDown}
+      onPointerDown={(event) => {
+        if (event.button !== 0) return;
+        const hit = pressOf(event);
+        if (hit === null) return;
+        event.currentTarget.setPointerCapture?.(event.pointerId);
+        event.currentTarget.focus();
+        pressedAt.current = {
+          x: event.clientX,
+          y: event.clientY,
+          moved: false,
+        };
+        edit.onPress(hit.press, hit.target);
+      }}
+      onPointerMove={(event) => {
+        const pressed = pressedAt.current;
+        if (pressed === null) return;
+        const travel = Math.hypot(
+          event.clientX - pressed.x,
+          event.clientY - pressed.y,
+        );
+        if (!pressed.moved && travel < clickSlop) return;
+        pressed.moved = true;
+        const hit = pressOf(event);
+        if (hit !== null) edit.onDrag(hit.press);
+      }}
+      onPointerUp={(event) => {
+        const pressed = pressedAt.current;
+        pressedAt.current = null;
+        const hit = pressOf(event);
+        if (pressed !== null && hit !== null)
+          edit.onRelease(hit.press, pressed.moved);
+      }}
+      onDoubleClick={(event) => {
+        const { geometry } = drawnSize.current;
+        const box = event.currentTarget.getBoundingClientRect();
+        if (geometry === null) return;
+        const hit = rollTarget(
+          geometry,
+          notes,
+          options,
+          event.clientX - box.left,
+          event.clientY - box.top,
+          { shift: false, alt: false },
+        );
+        if (hit.target.index >= 0) edit.onErase(hit.target.index);
+      }}
     />
   );
 }

@@ -18,6 +18,7 @@ import {
   type RollOptions,
   type RollRow,
   underAlpha,
+  editMargin,
 } from "./layout";
 
 // Painters: each takes the 2D context and finished layout values and only draws.
@@ -140,6 +141,10 @@ export interface RollPicture {
   rgb?: Rgb;
   /** Other sounding layers, already fitted to the roll's length. */
   under?: readonly RollLayer[];
+  /** Indices of the selected notes, outlined (edit mode). */
+  selection?: readonly number[];
+  /** The notes whose pitches set the rows, when not `notes`: a drag keeps its rows still. */
+  span?: readonly Note[];
 }
 
 /** One full drawing pass; returns the geometry used (null when the roll was empty). */
@@ -153,9 +158,20 @@ export function drawRoll(
   const under = picture.under ?? [];
   drawBackground(ctx, width, height);
   // The rows span every layer shown, so the other layers fit on the roll too.
+  const own = picture.span ?? notes;
   const shown =
-    under.length === 0 ? notes : [...notes, ...under.flatMap((l) => l.notes)];
-  const geometry = rollGeometry(shown, options.bars, width, height);
+    under.length === 0 ? own : [...own, ...under.flatMap((l) => l.notes)];
+  const geometry =
+    options.edit === true
+      ? rollGeometry(
+          shown,
+          options.bars,
+          width,
+          height,
+          editMargin,
+          48 + options.root,
+        )
+      : rollGeometry(shown, options.bars, width, height);
   if (geometry === null) {
     drawEmptyMessage(ctx);
     return null;
@@ -168,9 +184,26 @@ export function drawRoll(
       noteRects(geometry, layer.notes, layer.rgb, underAlpha),
     );
   drawNotes(ctx, noteRects(geometry, notes, picture.rgb));
+  drawSelection(ctx, noteRects(geometry, notes), picture.selection);
   if (picture.position !== null)
     drawPlayhead(ctx, playheadX(geometry, picture.position), height);
   return geometry;
+}
+
+/** Outlines the selected notes' rectangles. */
+function drawSelection(
+  ctx: RollContext,
+  rects: readonly NoteRect[],
+  selection: readonly number[] = [],
+): void {
+  if (selection.length === 0) return;
+  ctx.strokeStyle = rollStyle.selection;
+  ctx.lineWidth = 1.5;
+  for (const i of selection) {
+    const rect = rects[i];
+    if (rect !== undefined)
+      ctx.strokeRect(rect.x, rect.y, rect.width, rect.height);
+  }
 }
 
 // A drum pattern: eight labelled lane rows instead of pitches. Other layers are not
@@ -188,6 +221,17 @@ function drawDrumRoll(ctx: RollContext, picture: RollPicture): RollGeometry {
   );
   drawGrid(ctx, gridLines(geometry), height);
   drawNotes(ctx, noteRects(geometry, laneNotes(picture.notes), picture.rgb));
+  // Off-lane notes (an old document's) are not drawn, so each selected note is placed
+  // on its lane on its own.
+  const selected = (picture.selection ?? []).flatMap((i) => {
+    const note = picture.notes[i];
+    return note === undefined ? [] : laneNotes([note]);
+  });
+  drawSelection(
+    ctx,
+    noteRects(geometry, selected),
+    selected.map((_, i) => i),
+  );
   if (picture.position !== null)
     drawPlayhead(ctx, playheadX(geometry, picture.position), height);
   return geometry;

@@ -25,6 +25,8 @@ export const rollStyle = {
   sixteenthLine: "#1b1d22",
   noteOutline: "#0b0c0f",
   playhead: "#3dd9ff",
+  /** The outline of a selected note in edit mode. */
+  selection: "#ffffff",
 } as const;
 
 /** Width of the label gutter at the left, in CSS pixels. */
@@ -49,7 +51,12 @@ export const blackKeys: readonly number[] = [1, 3, 6, 8, 10];
 export interface RollOptions extends KeyRecord {
   bars: number;
   drums?: boolean;
+  /** Edit mode: the rows reach an octave past the notes, so notes can be drawn there. */
+  edit?: boolean;
 }
+
+/** How many rows past its highest and lowest note an edited roll shows. */
+export const editMargin = 12;
 
 /** The coordinate system of one drawing pass over notes. */
 export interface RollGeometry {
@@ -67,22 +74,28 @@ export interface RollGeometry {
   left?: number;
 }
 
-/** The coordinate system for notes in a roll of width × height CSS pixels; null without notes. */
+/**
+ * The coordinate system for notes in a roll of width × height CSS pixels; null without
+ * notes. With `margin` (edit mode) the rows reach that far past the notes, within MIDI's
+ * 0..127, and `around` gives the pitch an empty roll centres on instead of null.
+ */
 export function rollGeometry(
   notes: readonly Note[],
   bars: number,
   width: number,
   height: number,
+  margin = rowMargin,
+  around?: number,
 ): RollGeometry | null {
-  if (notes.length === 0) return null;
-  let lowest = Infinity;
-  let highest = -Infinity;
+  if (notes.length === 0 && around === undefined) return null;
+  let lowest = notes.length === 0 ? (around as number) : Infinity;
+  let highest = notes.length === 0 ? (around as number) : -Infinity;
   for (const note of notes) {
     lowest = Math.min(lowest, note.p);
     highest = Math.max(highest, note.p);
   }
-  const low = lowest - rowMargin;
-  const high = highest + rowMargin;
+  const low = Math.max(0, lowest - margin);
+  const high = Math.min(127, highest + margin);
   const rows = high - low + 1;
   return {
     width,
@@ -99,6 +112,17 @@ export function rollGeometry(
 /** The x of a beat: beatToX(g, 0) is the gutter's right edge. */
 export function beatToX(geometry: RollGeometry, beat: number): number {
   return (geometry.left ?? gutter) + beat * geometry.beatWidth;
+}
+
+/** The beat under an x, which may lie outside the pattern: xToBeat(g, beatToX(g, b)) is b. */
+export function xToBeat(geometry: RollGeometry, x: number): number {
+  return (x - (geometry.left ?? gutter)) / geometry.beatWidth;
+}
+
+/** The row under a y: the pitch (or a drum roll's lane index) whose band holds it. */
+export function yToRow(geometry: RollGeometry, y: number): number {
+  const row = geometry.high - Math.floor(y / geometry.rowHeight);
+  return Math.min(geometry.high, Math.max(geometry.low, row));
 }
 
 /** The top y of a pitch's row: the highest pitch shown is at 0. */

@@ -12,7 +12,7 @@ import {
   type StackRecord,
 } from "../../state/stack";
 import { mulberry32 } from "../../test/random";
-import { gridBeats, gridIds } from "./grid";
+import { gridBeats, gridIds } from "../../music/grid";
 import {
   addNote,
   clickSelection,

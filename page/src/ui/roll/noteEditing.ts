@@ -4,7 +4,7 @@ import type { Note } from "../../music/notes";
 import { isDrumPart } from "../../music/parts";
 import { inScale, snapToScale } from "../../music/scales";
 import type { PatternRecord } from "../../state/pattern";
-import { barAfter, fineStep, floorToGrid, roundToGrid } from "./grid";
+import { barAfter, fineStep, floorToGrid, roundToGrid } from "../../music/grid";
 
 // Editing the roll as pure functions (pattern, gesture) → pattern: the component turns
 // pointer and key events into these calls and keeps what they return. Every finished

@@ -7,6 +7,11 @@ export const gridIds = ["1/4", "1/8", "1/16", "1/32", "1/8T", "1/16T"] as const;
 /** One grid choice, named as the menu shows it. */
 export type GridId = (typeof gridIds)[number];
 
+/** Whether a stored value names a grid choice. */
+export function isGridId(value: unknown): value is GridId {
+  return gridIds.some((id) => id === value);
+}
+
 /** The grid a fresh roll edits on. */
 export const defaultGrid: GridId = "1/16";
 

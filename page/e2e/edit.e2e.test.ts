@@ -1,0 +1,131 @@
+import type { Page } from "playwright-core";
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import type { UiDocument } from "../src/state/document";
+import { openBuiltPage, type Chromium, type Watched } from "./browser";
+
+// The roll's Edit mode in Chromium with real pointer and keyboard input: the mode key,
+// a click that adds a note, a drag that moves it, Delete, undo, and the file drag that
+// Edit mode leaves to the hint's grip.
+
+let chromium: Chromium;
+let page: Page;
+let watched: Watched;
+
+const stored = JSON.stringify({
+  v: 1,
+  settings: { part: "lead", root: 9, scale: "minor", bars: 4 },
+  pattern: {
+    name: "A lead #321",
+    bars: 4,
+    root: 9,
+    scale: "minor",
+    part: "lead",
+    seed: 321,
+    notes: [{ p: 57, s: 0, d: 1, v: 100 }],
+  },
+  midiOut: true,
+});
+
+async function storedNotes() {
+  await page.waitForTimeout(400);
+  const text = await page.evaluate(() =>
+    localStorage.getItem("lumeno_plugin_dev_state"),
+  );
+  return (JSON.parse(text ?? "null") as UiDocument).pattern?.notes;
+}
+
+/**
+ * The page point of a beat and pitch in the edited roll: 16 beats after the 40 px gutter,
+ * and rows reaching an octave past the notes (`lowest` and `highest` of them).
+ */
+async function point(beat: number, pitch: number, lowest = 57, highest = 57) {
+  const box = await page.locator("canvas.roll").boundingBox();
+  if (box === null) throw new Error("no roll");
+  const high = highest + 12;
+  const rowHeight = box.height / (high - (lowest - 12) + 1);
+  return {
+    x: box.x + 40 + (beat * (box.width - 40)) / 16,
+    y: box.y + (high - pitch + 0.5) * rowHeight,
+  };
+}
+
+beforeAll(async () => {
+  ({ chromium, page, watched } = await openBuiltPage({
+    viewport: { width: 1000, height: 700 },
+  }));
+  // Stored before the page's script runs, as the plug-in's document would be.
+  await page.addInitScript((text) => {
+    if (sessionStorage.getItem("stored") === null) {
+      localStorage.setItem("lumeno_plugin_dev_state", text);
+      sessionStorage.setItem("stored", "yes");
+    }
+  }, stored);
+  await page.reload();
+  await page.waitForSelector("canvas.roll");
+  await page.locator(".meta b", { hasText: "A lead #321" }).waitFor();
+});
+
+afterAll(async () => {
+  await chromium?.close();
+});
+
+describe("editing notes in Chromium", () => {
+  it("adds a note with a click, moves it by dragging, erases it with Delete and undoes", async () => {
+    await page.keyboard.press("e");
+    const pencil = page.getByRole("button", { name: "Edit notes" });
+    expect(await pencil.getAttribute("aria-pressed")).toBe("true");
+
+    const add = await point(2.1, 60);
+    await page.mouse.click(add.x, add.y);
+    expect(await storedNotes()).toEqual([
+      { p: 57, s: 0, d: 1, v: 100 },
+      { p: 60, s: 2, d: 0.25, v: 100 },
+    ]);
+    expect(await page.locator(".meta .seed").innerText()).toBe(
+      "seed 321 · edited",
+    );
+
+    // The rows now reach an octave past 57 and 60.
+    const from = await point(0.5, 57, 57, 60);
+    const to = await point(1.5, 57, 57, 60);
+    await page.mouse.move(from.x, from.y);
+    await page.mouse.down();
+    await page.mouse.move(to.x, to.y, { steps: 5 });
+    await page.mouse.up();
+    expect(await storedNotes()).toEqual([
+      { p: 57, s: 1, d: 1, v: 100 },
+      { p: 60, s: 2, d: 0.25, v: 100 },
+    ]);
+
+    await page.keyboard.press("Delete");
+    expect(await storedNotes()).toEqual([{ p: 60, s: 2, d: 0.25, v: 100 }]);
+    await page.keyboard.press("Control+z");
+    expect(await storedNotes()).toEqual([
+      { p: 57, s: 1, d: 1, v: 100 },
+      { p: 60, s: 2, d: 0.25, v: 100 },
+    ]);
+  });
+
+  it("starts no file drag from the roll in Edit mode, and one from the hint's grip", async () => {
+    const from = await point(3, 50, 57, 60);
+    const downloads: string[] = [];
+    page.on("download", (d) => downloads.push(d.suggestedFilename()));
+    await page.mouse.move(from.x, from.y);
+    await page.mouse.down();
+    await page.mouse.move(from.x + 20, from.y, { steps: 4 });
+    await page.mouse.up();
+    await page.waitForTimeout(300);
+    expect(downloads).toEqual([]);
+    const grip = await page.locator(".drag-hint").boundingBox();
+    if (grip === null) throw new Error("no grip");
+    await page.mouse.move(grip.x + 5, grip.y + 5);
+    await page.mouse.down();
+    await page.mouse.move(grip.x - 15, grip.y + 5, { steps: 4 });
+    await page.mouse.up();
+    await expect.poll(() => downloads.length).toBe(1);
+  });
+
+  it("logged no error", () => {
+    expect(watched.errors).toEqual([]);
+  });
+});
