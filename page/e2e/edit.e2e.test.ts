@@ -106,6 +106,38 @@ describe("editing notes in Chromium", () => {
     ]);
   });
 
+  it("selects with a rectangle, copies and pastes at the start of the next bar, and shapes a velocity on the lane", async () => {
+    // Notes now: 57 at beat 1 and 60 at beat 2; the rows reach 45 to 72.
+    const corner = await point(0.2, 62, 57, 60);
+    const across = await point(3.8, 55, 57, 60);
+    await page.mouse.move(corner.x, corner.y);
+    await page.mouse.down();
+    await page.mouse.move(across.x, across.y, { steps: 5 });
+    await page.mouse.up();
+    expect(await page.locator(".sr-only").innerText()).toBe("2 notes selected");
+    await page.keyboard.press("Control+c");
+    await page.keyboard.press("Control+v");
+    expect(await storedNotes()).toEqual([
+      { p: 57, s: 1, d: 1, v: 100 },
+      { p: 60, s: 2, d: 0.25, v: 100 },
+      { p: 57, s: 4, d: 1, v: 100 },
+      { p: 60, s: 5, d: 0.25, v: 100 },
+    ]);
+    await page.keyboard.press("Escape");
+
+    // The stem of the note at beat 1, dragged to the lane's bottom: velocity 1.
+    const lane = await page.locator("canvas.velocity-lane").boundingBox();
+    if (lane === null) throw new Error("no lane");
+    const x = lane.x + 1 + 40 + ((lane.width - 2 - 40) * 1) / 16;
+    await page.mouse.move(x, lane.y + 10);
+    await page.mouse.down();
+    await page.mouse.move(x, lane.y + lane.height + 20, { steps: 3 });
+    await page.mouse.up();
+    const notes = await storedNotes();
+    expect(notes?.[0]).toEqual({ p: 57, s: 1, d: 1, v: 1 });
+    expect(notes?.slice(1).map((n) => n.v)).toEqual([100, 100, 100]);
+  });
+
   it("starts no file drag from the roll in Edit mode, and one from the hint's grip", async () => {
     const from = await point(3, 50, 57, 60);
     const downloads: string[] = [];

@@ -97,6 +97,9 @@ describe("editing the roll", () => {
   it("selects a note with a click, moves it with the arrows and erases it with Delete", async () => {
     await mount();
     click(0.5, 57);
+    expect(document.querySelector(".sr-only")?.textContent).toBe(
+      "A3, bar 1 beat 1, 1/4, velocity 100",
+    );
     roll().focus();
     fireEvent.keyDown(roll(), { key: "ArrowRight" });
     expect((await lastSaved(bridge)).pattern?.notes).toEqual([
@@ -135,5 +138,51 @@ describe("editing the roll", () => {
     drag(area.querySelector(".drag-hint") as Element);
     expect(bridge.startDrag).toHaveBeenCalledTimes(2);
     vi.restoreAllMocks();
+  });
+});
+
+describe("the velocity lane", () => {
+  // The lane is 600 × 60 px: a stem stands at x = 40 + 35 × beat, and y = 0 is 127.
+  const lane = () =>
+    document.querySelector("canvas.velocity-lane") as HTMLCanvasElement;
+  const stem = (beat: number, velocity: number) => ({
+    clientX: 40 + beat * 35,
+    clientY: 60 * (1 - (velocity - 1) / 126),
+    button: 0,
+    pointerId: 2,
+  });
+
+  it("shows only in Edit mode, and sets a note's velocity by dragging its stem, as one undo step", async () => {
+    await mount("drag");
+    expect(lane()).toBeNull();
+    fireEvent.keyDown(window, { key: "e" });
+    sizeCanvases(600, 60);
+    fireEvent.pointerDown(lane(), stem(0, 100));
+    fireEvent.pointerMove(lane(), stem(0, 80));
+    fireEvent.pointerUp(lane(), stem(0, 64));
+    expect((await lastSaved(bridge)).pattern?.notes).toEqual([
+      { p: 57, s: 0, d: 1, v: 64 },
+    ]);
+    fireEvent.click(button("Undo"));
+    expect((await lastSaved(bridge)).pattern?.notes).toEqual(lead.notes);
+  });
+
+  it("draws a line across the stems between two points", async () => {
+    await mount();
+    click(1, 60);
+    click(2, 60);
+    click(3, 60);
+    fireEvent.keyDown(roll(), { key: "Escape" });
+    sizeCanvases(600, 60);
+    fireEvent.pointerDown(lane(), stem(0.5, 20));
+    fireEvent.pointerUp(lane(), stem(3.5, 110));
+    const notes = (await lastSaved(bridge)).pattern?.notes ?? [];
+    // The line runs from 20 at beat 0.5 to 110 at beat 3.5: 30 velocity a beat.
+    expect(notes.map((n) => [n.s, n.v])).toEqual([
+      [0, 100],
+      [1, 35],
+      [2, 65],
+      [3, 95],
+    ]);
   });
 });

@@ -50,9 +50,11 @@ import { StackCard } from "./controls/StackCard";
 import { PreviewPlayer } from "./preview/PreviewPlayer";
 import { SoundBar } from "./preview/SoundBar";
 import type { RollLayer } from "./roll/draw";
-import { layerColors } from "./roll/layout";
+import { layerColors, layerCss } from "./roll/layout";
 import { PianoRoll } from "./roll/PianoRoll";
 import { RollTools } from "./roll/RollTools";
+import { selectionAnnouncement } from "./roll/announceSelection";
+import { VelocityLane } from "./roll/VelocityLane";
 import { useRollEditing } from "./roll/useRollEditing";
 import {
   addedStatus,
@@ -677,6 +679,24 @@ export function App({
               edit={editMode ? rollEditing.editing : undefined}
             />
           </DragArea>
+          {editMode && pattern !== null && (
+            <div className="sr-only" aria-live="polite">
+              {selectionAnnouncement(
+                rollEditing.shown ?? pattern,
+                rollEditing.editing?.selection ?? [],
+              )}
+            </div>
+          )}
+          {editMode && rollEditing.lane !== undefined && pattern !== null && (
+            <VelocityLane
+              notes={rollNotes}
+              bars={pattern.bars}
+              drums={pattern.part === "drums"}
+              selection={rollEditing.editing?.selection ?? []}
+              color={layerCss(stack.selected)}
+              {...rollEditing.lane}
+            />
+          )}
           <MetaRow
             name={pattern?.name ?? null}
             noteCount={rollNotes.length}

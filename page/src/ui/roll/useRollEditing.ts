@@ -5,6 +5,7 @@ import { editStep, gridBeats, type GridId } from "../../music/grid";
 import {
   addNote,
   clickSelection,
+  dragVelocity,
   dragBeats,
   dragResizeBeats,
   dragRows,
@@ -16,6 +17,7 @@ import {
   resizeSelection,
   rowUnit,
   toggleDrumHit,
+  velocityLine,
   type Clip,
   type Edit,
   type NoteMemory,
@@ -24,6 +26,21 @@ import {
 import { applyEditKey, editKeyAction } from "./noteEditingKeys";
 import type { RollEditing } from "./PianoRoll";
 import type { RollPress, RollTarget } from "./rollPointer";
+import type { LanePoint, VelocityLaneProps } from "./VelocityLane";
+
+/** The velocity lane's handlers. */
+export type LaneEditing = Pick<
+  VelocityLaneProps,
+  "onPress" | "onDrag" | "onRelease"
+>;
+
+/** One press on the velocity lane: on a stem, or between stems to draw a line. */
+interface LaneGesture {
+  start: LanePoint;
+  stem: number;
+  base: PatternRecord;
+  selection: Selection;
+}
 
 /** What the roll's editing needs of the screen. */
 export interface RollEditingInput {
@@ -54,6 +71,7 @@ interface Gesture {
  */
 export function useRollEditing(input: RollEditingInput): {
   editing: RollEditing | undefined;
+  lane: LaneEditing | undefined;
   shown: PatternRecord | null;
 } {
   const { pattern, grid, force } = input;
@@ -62,6 +80,7 @@ export function useRollEditing(input: RollEditingInput): {
   const [draft, setDraft] = useState<Edit | null>(null);
   const memory = useRef<NoteMemory>(freshMemory(gridBeats[grid]));
   const gesture = useRef<Gesture | null>(null);
+  const laneGesture = useRef<LaneGesture | null>(null);
   const committed = useRef<PatternRecord | null>(null);
 
   // Another layer, an undo or a new pattern: the indices no longer mean the same notes.
@@ -69,7 +88,8 @@ export function useRollEditing(input: RollEditingInput): {
     if (pattern !== committed.current) setSelection([]);
   }, [pattern]);
 
-  if (pattern === null) return { editing: undefined, shown: null };
+  if (pattern === null)
+    return { editing: undefined, lane: undefined, shown: null };
 
   const commit = (edit: Edit) => {
     setSelection(edit.selection);
@@ -160,5 +180,30 @@ export function useRollEditing(input: RollEditingInput): {
       commit(next);
     },
   };
-  return { editing, shown: draft?.pattern ?? pattern };
+  const shaped = (g: LaneGesture, point: LanePoint): Edit =>
+    g.stem >= 0
+      ? dragVelocity(g.base, g.selection, g.stem, point.velocity)
+      : velocityLine(g.base, g.start, point, g.selection);
+  const lane: LaneEditing = {
+    onPress: (point, stem) => {
+      const g = { start: point, stem, base: pattern, selection };
+      laneGesture.current = g;
+      setDraft(shaped(g, point));
+    },
+    onDrag: (point) => {
+      const g = laneGesture.current;
+      if (g !== null) setDraft(shaped(g, point));
+    },
+    onRelease: (point) => {
+      const g = laneGesture.current;
+      laneGesture.current = null;
+      setDraft(null);
+      if (g === null) return;
+      const edit = shaped(g, point);
+      const stem = edit.pattern.notes[g.stem];
+      if (stem !== undefined) memory.current = remembered(stem);
+      commit(edit);
+    },
+  };
+  return { editing, lane, shown: draft?.pattern ?? pattern };
 }

@@ -1,0 +1,95 @@
+import { useEffect, useRef, type PointerEvent } from "react";
+import type { Note } from "../../music/notes";
+import { backingSize } from "./layout";
+import {
+  drawVelocityLane,
+  laneBeat,
+  laneScale,
+  laneVelocity,
+  stemAt,
+  type LaneScale,
+} from "./velocityLane";
+
+/** A point on the velocity lane: the beat and the velocity under the pointer. */
+export interface LanePoint {
+  beat: number;
+  velocity: number;
+}
+
+/** Properties of the velocity lane. */
+export interface VelocityLaneProps {
+  notes: readonly Note[];
+  bars: number;
+  drums: boolean;
+  selection: readonly number[];
+  color: string;
+  /** A press: on a note's stem (its index) or between stems (-1). */
+  onPress: (point: LanePoint, stem: number) => void;
+  onDrag: (point: LanePoint) => void;
+  onRelease: (point: LanePoint) => void;
+}
+
+/** The velocities of the edited notes as stems under the roll, set by dragging. */
+export function VelocityLane(props: VelocityLaneProps) {
+  const { notes, bars, drums, selection, color } = props;
+  const canvasRef = useRef<HTMLCanvasElement>(null);
+  const pressed = useRef(false);
+
+  const scaleOf = (canvas: HTMLCanvasElement): LaneScale =>
+    laneScale(canvas.clientWidth, canvas.clientHeight, bars, drums);
+
+  useEffect(() => {
+    const canvas = canvasRef.current;
+    const ctx = canvas?.getContext("2d");
+    if (canvas === null || canvas === undefined || ctx == null) return;
+    const ratio = window.devicePixelRatio || 1;
+    const backing = backingSize(canvas.clientWidth, canvas.clientHeight, ratio);
+    if (canvas.width !== backing.width) canvas.width = backing.width;
+    if (canvas.height !== backing.height) canvas.height = backing.height;
+    ctx.setTransform(ratio, 0, 0, ratio, 0, 0);
+    drawVelocityLane(
+      ctx,
+      scaleOf(canvas),
+      canvas.clientWidth,
+      notes,
+      selection,
+      color,
+    );
+  });
+
+  const pointOf = (event: PointerEvent<HTMLCanvasElement>) => {
+    const canvas = event.currentTarget;
+    const box = canvas.getBoundingClientRect();
+    const scale = scaleOf(canvas);
+    const x = event.clientX - box.left;
+    const point = {
+      beat: laneBeat(scale, x),
+      velocity: laneVelocity(scale, event.clientY - box.top),
+    };
+    return { point, stem: stemAt(scale, notes, x) };
+  };
+
+  return (
+    <canvas
+      ref={canvasRef}
+      className="velocity-lane"
+      role="application"
+      aria-label="Velocities"
+      onPointerDown={(event) => {
+        if (event.button !== 0) return;
+        event.currentTarget.setPointerCapture?.(event.pointerId);
+        pressed.current = true;
+        const { point, stem } = pointOf(event);
+        props.onPress(point, stem);
+      }}
+      onPointerMove={(event) => {
+        if (pressed.current) props.onDrag(pointOf(event).point);
+      }}
+      onPointerUp={(event) => {
+        if (!pressed.current) return;
+        pressed.current = false;
+        props.onRelease(pointOf(event).point);
+      }}
+    />
+  );
+}
