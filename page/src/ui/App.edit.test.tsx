@@ -186,3 +186,42 @@ describe("the velocity lane", () => {
     ]);
   });
 });
+
+describe("editing drums", () => {
+  it("toggles a hit on a lane's sixteenth with a click", async () => {
+    sizeCanvases(600, 300);
+    const drums: PatternRecord = {
+      ...lead,
+      name: "A drums #1",
+      part: "drums",
+      notes: [{ p: 36, s: 0, d: 0.25, v: 110 }],
+    };
+    const stored = serializeUiState(
+      { ...defaultSettings, part: "drums", rollMode: "edit" },
+      drums,
+      true,
+    );
+    ({ bridge } = renderScreen({ stored, seed: 5 }));
+    await flush();
+    // Eight lanes of 37.5 px, Kick at the bottom; beats 34.25 px wide from x = 52.
+    const lane = (index: number, beat: number) => ({
+      clientX: 52 + beat * 34.25,
+      clientY: (7 - index + 0.5) * 37.5,
+      button: 0,
+      pointerId: 1,
+    });
+    const hit = (index: number, beat: number) => {
+      fireEvent.pointerDown(roll(), lane(index, beat));
+      fireEvent.pointerUp(roll(), lane(index, beat));
+    };
+    hit(2, 1.1);
+    expect((await lastSaved(bridge)).pattern?.notes).toEqual([
+      { p: 36, s: 0, d: 0.25, v: 110 },
+      { p: 39, s: 1, d: 0.25, v: 100 },
+    ]);
+    hit(0, 0.1);
+    expect((await lastSaved(bridge)).pattern?.notes).toEqual([
+      { p: 39, s: 1, d: 0.25, v: 100 },
+    ]);
+  });
+});
