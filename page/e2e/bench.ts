@@ -3,6 +3,7 @@ import { partForSound, render, stackOfFour } from "./offline";
 import type { RenderRequest } from "./offlineRenderer";
 import { ensureBuilt } from "./build";
 import { launchChromium, openOfflineRenderer, pageUrl } from "./browser";
+import { editDragBenchmark } from "./editBench";
 import type { ConcreteSoundId } from "../src/music/sounds";
 
 // Figures, not verdicts: the machine is shared with native builds, so each
@@ -135,5 +136,6 @@ async function renderBenchmark(): Promise<void> {
 export async function main(): Promise<void> {
   ensureBuilt();
   await generateBenchmark();
+  await editDragBenchmark();
   await renderBenchmark();
 }
