@@ -53,6 +53,24 @@ beforeAll(async () => {
   ({ chromium, page, watched } = await openBuiltPage({
     viewport: { width: 1000, height: 700 },
   }));
+  // Counts every assignment to a roll canvas's size, which reallocates its backing store.
+  await page.addInitScript(() => {
+    const counted = window as unknown as { __rollResizes: number };
+    counted.__rollResizes = 0;
+    for (const side of ["width", "height"] as const) {
+      const own = Object.getOwnPropertyDescriptor(
+        HTMLCanvasElement.prototype,
+        side,
+      ) as PropertyDescriptor;
+      Object.defineProperty(HTMLCanvasElement.prototype, side, {
+        ...own,
+        set(this: HTMLCanvasElement, value: number) {
+          if (this.classList.contains("roll")) counted.__rollResizes += 1;
+          own.set?.call(this, value);
+        },
+      });
+    }
+  });
   // Stored before the page's script runs, as the plug-in's document would be.
   await page.addInitScript((text) => {
     if (sessionStorage.getItem("stored") === null) {
@@ -74,6 +92,13 @@ describe("editing notes in Chromium", () => {
     await page.keyboard.press("e");
     const pencil = page.getByRole("button", { name: "Edit notes" });
     expect(await pencil.getAttribute("aria-pressed")).toBe("true");
+    const resizes = () =>
+      page.evaluate(
+        () => (window as unknown as { __rollResizes: number }).__rollResizes,
+      );
+    await page.waitForTimeout(200);
+    const sized = await resizes();
+    expect(sized).toBeGreaterThan(0);
 
     const add = await point(2.1, 60);
     await page.mouse.click(add.x, add.y);
@@ -104,6 +129,8 @@ describe("editing notes in Chromium", () => {
       { p: 57, s: 1, d: 1, v: 100 },
       { p: 60, s: 2, d: 0.25, v: 100 },
     ]);
+    // Adding, moving, erasing and undoing never reallocated the roll's backing store.
+    expect(await resizes()).toBe(sized);
   });
 
   it("selects with a rectangle, copies and pastes at the start of the next bar, and shapes a velocity on the lane", async () => {
