@@ -4,6 +4,7 @@
 // Xvfb inside secret_service_session.sh, in the same program as the bridge tests.
 
 #include "WebViewHarness.h"
+#include "tests/engine/ProcessorHarness.h"
 
 #include <gtest/gtest.h>
 
@@ -297,6 +298,91 @@ TEST_F (MainScreenOnScreen, AChangeMadeJustBeforeTheEditorClosesIsKept)
     openEditor();
     EXPECT_TRUE (waitFor ("document.querySelector('.meta b').textContent.endsWith(' v2')"));
     EXPECT_TRUE (processorFollowsThePage());
+}
+
+/** Moves the X pointer to a screen point and clicks the first button there, as a user's
+    mouse does; false when xdotool could not be run. */
+bool clickOnScreen (juce::Point<int> point)
+{
+    juce::ChildProcess xdotool;
+    const juce::StringArray command { "xdotool", "mousemove", "--sync", juce::String (point.x), juce::String (point.y),
+                                      "click",   "1" };
+    return xdotool.start (command) && xdotool.waitForProcessToFinish (10000) && xdotool.getExitCode() == 0;
+}
+
+/** The pitches of the note-ons the processor sends over beats [from, to) at 120 BPM. */
+std::vector<int> notesPlayedBetween (LumenoProcessor& processor, double from, double to)
+{
+    constexpr double sampleRate = 48000.0;
+    constexpr int blockSize = 480; // a fiftieth of a beat at 120 BPM
+    ScriptedPlayHead head;
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer midi;
+    processor.setPlayHead (&head);
+    processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
+    processor.prepareToPlay (sampleRate, blockSize);
+
+    std::vector<int> pitches;
+    for (auto beat = from; beat < to; beat += 0.02)
+    {
+        head.ppq = beat;
+        midi.clear();
+        processor.processBlock (buffer, midi);
+        for (const auto metadata : midi)
+            if ((metadata.data[0] & 0xf0) == 0x90 && metadata.data[2] > 0)
+                pitches.push_back (metadata.data[1]);
+    }
+    processor.releaseResources();
+    processor.setPlayHead (nullptr);
+    return pitches;
+}
+
+TEST_F (MainScreenOnScreen, ANoteAddedWithTheRealPointerReachesTheProcessorAndPlays)
+{
+    press ("Generate");
+    ASSERT_TRUE (processorFollowsThePage());
+    const auto before = held().document["pattern"];
+    clickButton ("Edit notes");
+    ASSERT_TRUE (waitFor ("document.querySelector('canvas.roll.editing') !== null"));
+
+    // The roll's top row lies an octave above every note, so it is empty: the click goes
+    // 2 px below the roll's top edge, a tenth of a beat into bar 2.
+    const auto box = read ("(() => { const r = document.querySelector('canvas.roll').getBoundingClientRect();"
+                           " return [r.left, r.top, r.width]; })()");
+    ASSERT_EQ (box.size(), 3);
+    const auto bars = (int) before["bars"];
+    const auto beatWidth = ((double) box[2] - 40.0) / (bars * 4);
+    const auto origin = onMessageThread ([this] { return window->getEditor().getWebView()->getScreenPosition(); });
+    const juce::Point<int> target { origin.x + juce::roundToInt ((double) box[0] + 40.0 + 4.1 * beatWidth),
+                                    origin.y + juce::roundToInt ((double) box[1] + 3.0) };
+    ASSERT_TRUE (clickOnScreen (target)) << "xdotool failed";
+
+    // The new note: on the grid at beat 4, in the top row or the scale tone under it.
+    int highest = 0;
+    for (const auto& [pitch, start, duration, velocity] : notesOf (before))
+        highest = std::max (highest, pitch);
+    const auto isTheNewNote = [&] (const NoteValues& note)
+    { return std::get<0> (note) >= highest + 10 && juce::approximatelyEqual (std::get<1> (note), 4.0); };
+
+    NoteValues added {};
+    ASSERT_TRUE (PageDriver::poll (saveMargin,
+                                   [&]
+                                   {
+                                       const auto notes = notesOf (held().document["pattern"]);
+                                       const auto found = std::find_if (notes.begin(), notes.end(), isTheNewNote);
+                                       if (found == notes.end())
+                                           return false;
+                                       added = *found;
+                                       return true;
+                                   }))
+        << processor.getUiState();
+    EXPECT_TRUE ((bool) held().document["pattern"]["edited"]);
+    EXPECT_EQ (notesOf (held().document["pattern"]).size(), notesOf (before).size() + 1);
+    ASSERT_TRUE (processorFollowsThePage());
+
+    const auto played = notesPlayedBetween (processor, 3.9, 4.2);
+    EXPECT_NE (std::find (played.begin(), played.end(), std::get<0> (added)), played.end())
+        << "the processor did not play pitch " << std::get<0> (added) << " at beat 4";
 }
 
 TEST_F (MainScreenOnScreen, MidiOutSwitchReachesTheProcessor)
