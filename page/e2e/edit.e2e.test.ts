@@ -165,6 +165,17 @@ describe("editing notes in Chromium", () => {
     expect(notes?.slice(1).map((n) => n.v)).toEqual([100, 100, 100]);
   });
 
+  it("zooms in, scrolls and still adds a note where it is clicked", async () => {
+    await page.getByRole("button", { name: "Zoom in" }).click();
+    await page.locator(".roll-scroll").evaluate((e) => (e.scrollLeft = 600));
+    const add = await point(12.1, 62, 57, 60);
+    await page.mouse.click(add.x, add.y);
+    const notes = await storedNotes();
+    // The last note shaped (the stem set to 1) gives the new note its length and velocity.
+    expect(notes?.at(-1)).toEqual({ p: 62, s: 12, d: 1, v: 1 });
+    await page.getByRole("button", { name: "Fit the pattern" }).click();
+  });
+
   it("starts no file drag from the roll in Edit mode, and one from the hint's grip", async () => {
     const from = await point(3, 50, 57, 60);
     const downloads: string[] = [];

@@ -225,3 +225,28 @@ describe("editing drums", () => {
     ]);
   });
 });
+
+describe("zooming the edited roll", () => {
+  it("widens the roll and its velocity lane with the buttons and Ctrl+wheel, from 1 to 8 times, and fits it again", async () => {
+    await mount();
+    const widths = () => [
+      roll().style.width,
+      (document.querySelector("canvas.velocity-lane") as HTMLElement).style
+        .width,
+    ];
+    expect(widths()).toEqual(["100%", "100%"]);
+    fireEvent.click(button("Zoom in"));
+    expect(widths()).toEqual(["200%", "200%"]);
+    fireEvent.wheel(roll(), { ctrlKey: true, deltaY: -100 });
+    expect(widths()).toEqual(["250%", "250%"]);
+    // A wheel without Ctrl scrolls as usual.
+    fireEvent.wheel(roll(), { deltaY: -100 });
+    expect(widths()).toEqual(["250%", "250%"]);
+    for (let i = 0; i < 5; i++) fireEvent.click(button("Zoom in"));
+    expect(widths()).toEqual(["800%", "800%"]);
+    fireEvent.click(button("Fit the pattern"));
+    expect(widths()).toEqual(["100%", "100%"]);
+    fireEvent.click(button("Zoom out"));
+    expect(widths()).toEqual(["100%", "100%"]);
+  });
+});

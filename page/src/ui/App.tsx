@@ -50,7 +50,7 @@ import { StackCard } from "./controls/StackCard";
 import { PreviewPlayer } from "./preview/PreviewPlayer";
 import { SoundBar } from "./preview/SoundBar";
 import type { RollLayer } from "./roll/draw";
-import { layerColors, layerCss } from "./roll/layout";
+import { layerColors, layerCss, zoomBy } from "./roll/layout";
 import { PianoRoll } from "./roll/PianoRoll";
 import { RollTools } from "./roll/RollTools";
 import { selectionAnnouncement } from "./roll/announceSelection";
@@ -153,6 +153,11 @@ export function App({
   const [keyDraft, setKeyDraft] = useState("");
   // The Seed field's text: screen state only, like a draft; empty asks for a new seed.
   const [seedText, setSeedText] = useState("");
+  // The edited roll's horizontal zoom (1: the whole pattern fits) and scroll position.
+  const [zoom, setZoom] = useState(1);
+  const [scrollLeft, setScrollLeft] = useState(0);
+  const zoomRoll = (factor: number | null) =>
+    setZoom((current) => (factor === null ? 1 : zoomBy(current, factor)));
   const ai = { busy, setBusy, keyDraft, setKeyDraft };
   const [status, setStatusState] = useState({
     text: firstStatus,
@@ -660,6 +665,7 @@ export function App({
             onMode={(mode) => setSetting("rollMode", mode)}
             grid={settings.grid}
             onGrid={(grid) => setSetting("grid", grid)}
+            onZoom={zoomRoll}
           />
           <DragArea
             ready={midiFile !== null}
@@ -677,6 +683,11 @@ export function App({
               rgb={layerColors[stack.selected % layerColors.length]}
               under={under}
               edit={editMode ? rollEditing.editing : undefined}
+              view={
+                editMode
+                  ? { zoom, onZoom: zoomRoll, onScroll: setScrollLeft }
+                  : undefined
+              }
             />
           </DragArea>
           {editMode && pattern !== null && (
@@ -694,6 +705,8 @@ export function App({
               drums={pattern.part === "drums"}
               selection={rollEditing.editing?.selection ?? []}
               color={layerCss(stack.selected)}
+              zoom={zoom}
+              scrollLeft={scrollLeft}
               {...rollEditing.lane}
             />
           )}

@@ -30,7 +30,20 @@ export interface PianoRollProps {
   under?: readonly RollLayer[];
   /** Edit mode: the selected notes and the gestures' handlers; without it the roll only displays. */
   edit?: RollEditing;
+  /** Edit mode's horizontal zoom (1: the whole pattern fits), its Ctrl+wheel and its scrolling. */
+  view?: RollView;
 }
+
+/** An edited roll's view: its zoom, a Ctrl+wheel step and the scroll position it reports. */
+export interface RollView {
+  zoom: number;
+  /** Ctrl+wheel: zoom in (a factor above 1) or out. */
+  onZoom: (factor: number) => void;
+  onScroll: (left: number) => void;
+}
+
+/** The zoom a Ctrl+wheel notch multiplies by (or divides by, turned the other way). */
+const wheelZoom = 1.25;
 
 /** What an editable roll reports: presses with what they hit, drags, releases and keys. */
 export interface RollEditing {
@@ -87,7 +100,8 @@ function paint(canvas: HTMLCanvasElement, props: PianoRollProps): Drawn {
 
 /** The pattern on a canvas: rows per pitch, the whole pattern across, a playhead while the preview plays. */
 export function PianoRoll(props: PianoRollProps) {
-  const { notes, options, getPosition, playing, rgb, under, edit } = props;
+  const { notes, options, getPosition, playing, rgb, under, edit, view } =
+    props;
   const canvasRef = useRef<HTMLCanvasElement>(null);
   const latest = useRef(props);
   latest.current = props;
@@ -96,10 +110,26 @@ export function PianoRoll(props: PianoRollProps) {
     null,
   );
   const selection = edit?.selection;
+  const editing = edit !== undefined;
 
-  // One size watcher for the roll's lifetime. It draws the latest inputs, and only
-  // for a real change: an observer reports every element once when it starts
-  // watching, which would otherwise repeat the drawing just made.
+  // Ctrl+wheel zooms; React's wheel listeners are passive, so one of its own stops the
+  // page from scrolling instead.
+  useEffect(() => {
+    const canvas = canvasRef.current;
+    if (canvas === null || !editing) return;
+    const onWheel = (event: WheelEvent) => {
+      if (!event.ctrlKey || event.deltaY === 0) return;
+      event.preventDefault();
+      latest.current.view?.onZoom(event.deltaY < 0 ? wheelZoom : 1 / wheelZoom);
+    };
+    canvas.addEventListener("wheel", onWheel, { passive: false });
+    return () => canvas.removeEventListener("wheel", onWheel);
+  }, [editing]);
+
+  // One size watcher per canvas element (Edit mode's canvas sits in a scroller, so it
+  // is another element). It draws the latest inputs, and only for a real change: an
+  // observer reports every element once when it starts watching, which would
+  // otherwise repeat the drawing just made.
   useEffect(() => {
     const canvas = canvasRef.current;
     if (canvas === null || typeof ResizeObserver === "undefined") return;
@@ -114,7 +144,7 @@ export function PianoRoll(props: PianoRollProps) {
     });
     observer.observe(canvas);
     return () => observer.disconnect();
-  }, []);
+  }, [editing]);
 
   useEffect(() => {
     const canvas = canvasRef.current;
@@ -166,59 +196,65 @@ export function PianoRoll(props: PianoRollProps) {
   };
 
   return (
-    <canvas
-      ref={canvasRef}
-      className="roll editing"
-      role="application"
-      aria-label="Piano roll, edit mode"
-      tabIndex={0}
-      onKeyDown={edit.onKeyDown}
-      onPointerDown={(event) => {
-        if (event.button !== 0) return;
-        const hit = pressOf(event);
-        if (hit === null) return;
-        event.currentTarget.setPointerCapture?.(event.pointerId);
-        event.currentTarget.focus();
-        pressedAt.current = {
-          x: event.clientX,
-          y: event.clientY,
-          moved: false,
-        };
-        edit.onPress(hit.press, hit.target);
-      }}
-      onPointerMove={(event) => {
-        const pressed = pressedAt.current;
-        if (pressed === null) return;
-        const travel = Math.hypot(
-          event.clientX - pressed.x,
-          event.clientY - pressed.y,
-        );
-        if (!pressed.moved && travel < clickSlop) return;
-        pressed.moved = true;
-        const hit = pressOf(event);
-        if (hit !== null) edit.onDrag(hit.press);
-      }}
-      onPointerUp={(event) => {
-        const pressed = pressedAt.current;
-        pressedAt.current = null;
-        const hit = pressOf(event);
-        if (pressed !== null && hit !== null)
-          edit.onRelease(hit.press, pressed.moved);
-      }}
-      onDoubleClick={(event) => {
-        const { geometry } = drawnSize.current;
-        const box = event.currentTarget.getBoundingClientRect();
-        if (geometry === null) return;
-        const hit = rollTarget(
-          geometry,
-          notes,
-          options,
-          event.clientX - box.left,
-          event.clientY - box.top,
-          { shift: false, alt: false },
-        );
-        if (hit.target.index >= 0) edit.onErase(hit.target.index);
-      }}
-    />
+    <div
+      className="roll-scroll"
+      onScroll={(event) => view?.onScroll(event.currentTarget.scrollLeft)}
+    >
+      <canvas
+        ref={canvasRef}
+        className="roll editing"
+        style={{ width: `${(view?.zoom ?? 1) * 100}%` }}
+        role="application"
+        aria-label="Piano roll, edit mode"
+        tabIndex={0}
+        onKeyDown={edit.onKeyDown}
+        onPointerDown={(event) => {
+          if (event.button !== 0) return;
+          const hit = pressOf(event);
+          if (hit === null) return;
+          event.currentTarget.setPointerCapture?.(event.pointerId);
+          event.currentTarget.focus();
+          pressedAt.current = {
+            x: event.clientX,
+            y: event.clientY,
+            moved: false,
+          };
+          edit.onPress(hit.press, hit.target);
+        }}
+        onPointerMove={(event) => {
+          const pressed = pressedAt.current;
+          if (pressed === null) return;
+          const travel = Math.hypot(
+            event.clientX - pressed.x,
+            event.clientY - pressed.y,
+          );
+          if (!pressed.moved && travel < clickSlop) return;
+          pressed.moved = true;
+          const hit = pressOf(event);
+          if (hit !== null) edit.onDrag(hit.press);
+        }}
+        onPointerUp={(event) => {
+          const pressed = pressedAt.current;
+          pressedAt.current = null;
+          const hit = pressOf(event);
+          if (pressed !== null && hit !== null)
+            edit.onRelease(hit.press, pressed.moved);
+        }}
+        onDoubleClick={(event) => {
+          const { geometry } = drawnSize.current;
+          const box = event.currentTarget.getBoundingClientRect();
+          if (geometry === null) return;
+          const hit = rollTarget(
+            geometry,
+            notes,
+            options,
+            event.clientX - box.left,
+            event.clientY - box.top,
+            { shift: false, alt: false },
+          );
+          if (hit.target.index >= 0) edit.onErase(hit.target.index);
+        }}
+      />
+    </div>
   );
 }

@@ -7,10 +7,18 @@ export interface RollToolsProps {
   onMode: (mode: RollMode) => void;
   grid: GridId;
   onGrid: (grid: GridId) => void;
+  /** Widens the edited roll (a factor above 1), narrows it, or fits the whole pattern (null). */
+  onZoom: (factor: number | null) => void;
 }
 
 /** Above the roll: the pencil that switches between dragging the file and editing notes (key E), and the edit grid. */
-export function RollTools({ mode, onMode, grid, onGrid }: RollToolsProps) {
+export function RollTools({
+  mode,
+  onMode,
+  grid,
+  onGrid,
+  onZoom,
+}: RollToolsProps) {
   const editing = mode === "edit";
   return (
     <div className="roll-tools">
@@ -37,6 +45,27 @@ export function RollTools({ mode, onMode, grid, onGrid }: RollToolsProps) {
           </option>
         ))}
       </select>
+      {editing && (
+        <>
+          <button
+            type="button"
+            aria-label="Zoom out"
+            onClick={() => onZoom(0.5)}
+          >
+            −
+          </button>
+          <button type="button" aria-label="Zoom in" onClick={() => onZoom(2)}>
+            +
+          </button>
+          <button
+            type="button"
+            aria-label="Fit the pattern"
+            onClick={() => onZoom(null)}
+          >
+            fit
+          </button>
+        </>
+      )}
     </div>
   );
 }

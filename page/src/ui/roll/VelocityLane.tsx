@@ -1,4 +1,4 @@
-import { useEffect, useRef, type PointerEvent } from "react";
+import { useEffect, useLayoutEffect, useRef, type PointerEvent } from "react";
 import type { Note } from "../../music/notes";
 import { backingSize } from "./layout";
 import {
@@ -23,6 +23,9 @@ export interface VelocityLaneProps {
   drums: boolean;
   selection: readonly number[];
   color: string;
+  /** The roll's zoom and scroll position, which the lane follows so stems stay under notes. */
+  zoom: number;
+  scrollLeft: number;
   /** A press: on a note's stem (its index) or between stems (-1). */
   onPress: (point: LanePoint, stem: number) => void;
   onDrag: (point: LanePoint) => void;
@@ -33,7 +36,13 @@ export interface VelocityLaneProps {
 export function VelocityLane(props: VelocityLaneProps) {
   const { notes, bars, drums, selection, color } = props;
   const canvasRef = useRef<HTMLCanvasElement>(null);
+  const scrollerRef = useRef<HTMLDivElement>(null);
   const pressed = useRef(false);
+
+  useLayoutEffect(() => {
+    if (scrollerRef.current !== null)
+      scrollerRef.current.scrollLeft = props.scrollLeft;
+  }, [props.scrollLeft, props.zoom]);
 
   const scaleOf = (canvas: HTMLCanvasElement): LaneScale =>
     laneScale(canvas.clientWidth, canvas.clientHeight, bars, drums);
@@ -70,26 +79,29 @@ export function VelocityLane(props: VelocityLaneProps) {
   };
 
   return (
-    <canvas
-      ref={canvasRef}
-      className="velocity-lane"
-      role="application"
-      aria-label="Velocities"
-      onPointerDown={(event) => {
-        if (event.button !== 0) return;
-        event.currentTarget.setPointerCapture?.(event.pointerId);
-        pressed.current = true;
-        const { point, stem } = pointOf(event);
-        props.onPress(point, stem);
-      }}
-      onPointerMove={(event) => {
-        if (pressed.current) props.onDrag(pointOf(event).point);
-      }}
-      onPointerUp={(event) => {
-        if (!pressed.current) return;
-        pressed.current = false;
-        props.onRelease(pointOf(event).point);
-      }}
-    />
+    <div className="lane-scroll" ref={scrollerRef}>
+      <canvas
+        ref={canvasRef}
+        className="velocity-lane"
+        style={{ width: `${props.zoom * 100}%` }}
+        role="application"
+        aria-label="Velocities"
+        onPointerDown={(event) => {
+          if (event.button !== 0) return;
+          event.currentTarget.setPointerCapture?.(event.pointerId);
+          pressed.current = true;
+          const { point, stem } = pointOf(event);
+          props.onPress(point, stem);
+        }}
+        onPointerMove={(event) => {
+          if (pressed.current) props.onDrag(pointOf(event).point);
+        }}
+        onPointerUp={(event) => {
+          if (!pressed.current) return;
+          pressed.current = false;
+          props.onRelease(pointOf(event).point);
+        }}
+      />
+    </div>
   );
 }

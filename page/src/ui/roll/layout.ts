@@ -55,6 +55,14 @@ export interface RollOptions extends KeyRecord {
   edit?: boolean;
 }
 
+/** The most an edited roll can be widened: eight times the width that fits it. */
+export const maxZoom = 8;
+
+/** A zoom multiplied by `factor`, kept from 1 (the whole pattern fits) to `maxZoom`. */
+export function zoomBy(zoom: number, factor: number): number {
+  return Math.min(maxZoom, Math.max(1, zoom * factor));
+}
+
 /** How many rows past its highest and lowest note an edited roll shows. */
 export const editMargin = 12;
 
