@@ -167,6 +167,17 @@ describe("the velocity lane", () => {
     expect((await lastSaved(bridge)).pattern?.notes).toEqual(lead.notes);
   });
 
+  it("folds away and back with its switch", async () => {
+    await mount();
+    const toggle = button("Velocities");
+    expect(toggle.getAttribute("aria-pressed")).toBe("true");
+    fireEvent.click(toggle);
+    expect(lane()).toBeNull();
+    expect(toggle.getAttribute("aria-pressed")).toBe("false");
+    fireEvent.click(toggle);
+    expect(lane()).not.toBeNull();
+  });
+
   it("draws a line across the stems between two points", async () => {
     await mount();
     click(1, 60);

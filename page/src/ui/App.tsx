@@ -156,6 +156,7 @@ export function App({
   // The edited roll's horizontal zoom (1: the whole pattern fits) and scroll position.
   const [zoom, setZoom] = useState(1);
   const [scrollLeft, setScrollLeft] = useState(0);
+  const [laneShown, setLaneShown] = useState(true);
   const zoomRoll = (factor: number | null) =>
     setZoom((current) => (factor === null ? 1 : zoomBy(current, factor)));
   const ai = { busy, setBusy, keyDraft, setKeyDraft };
@@ -666,6 +667,8 @@ export function App({
             grid={settings.grid}
             onGrid={(grid) => setSetting("grid", grid)}
             onZoom={zoomRoll}
+            lane={laneShown}
+            onLane={setLaneShown}
           />
           <DragArea
             ready={midiFile !== null}
@@ -698,18 +701,21 @@ export function App({
               )}
             </div>
           )}
-          {editMode && rollEditing.lane !== undefined && pattern !== null && (
-            <VelocityLane
-              notes={rollNotes}
-              bars={pattern.bars}
-              drums={pattern.part === "drums"}
-              selection={rollEditing.editing?.selection ?? []}
-              color={layerCss(stack.selected)}
-              zoom={zoom}
-              scrollLeft={scrollLeft}
-              {...rollEditing.lane}
-            />
-          )}
+          {editMode &&
+            laneShown &&
+            rollEditing.lane !== undefined &&
+            pattern !== null && (
+              <VelocityLane
+                notes={rollNotes}
+                bars={pattern.bars}
+                drums={pattern.part === "drums"}
+                selection={rollEditing.editing?.selection ?? []}
+                color={layerCss(stack.selected)}
+                zoom={zoom}
+                scrollLeft={scrollLeft}
+                {...rollEditing.lane}
+              />
+            )}
           <MetaRow
             name={pattern?.name ?? null}
             noteCount={rollNotes.length}

@@ -9,6 +9,9 @@ export interface RollToolsProps {
   onGrid: (grid: GridId) => void;
   /** Widens the edited roll (a factor above 1), narrows it, or fits the whole pattern (null). */
   onZoom: (factor: number | null) => void;
+  /** Whether the velocity lane shows under the edited roll, and its switch. */
+  lane: boolean;
+  onLane: (shown: boolean) => void;
 }
 
 /** Above the roll: the pencil that switches between dragging the file and editing notes (key E), and the edit grid. */
@@ -18,6 +21,8 @@ export function RollTools({
   grid,
   onGrid,
   onZoom,
+  lane,
+  onLane,
 }: RollToolsProps) {
   const editing = mode === "edit";
   return (
@@ -63,6 +68,14 @@ export function RollTools({
             onClick={() => onZoom(null)}
           >
             fit
+          </button>
+          <button
+            type="button"
+            aria-pressed={lane}
+            className={lane ? "on" : undefined}
+            onClick={() => onLane(!lane)}
+          >
+            Velocities
           </button>
         </>
       )}
