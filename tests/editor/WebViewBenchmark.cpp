@@ -1,5 +1,6 @@
 #include "WebViewBenchmark.h"
 
+#include "EditDragBenchmark.h"
 #include "PageStartBenchmark.h"
 #include "WebViewHarness.h"
 #include "editor/PageKeeper.h"
@@ -354,10 +355,16 @@ int runWebViewBenchmarks()
         << juce::String (bareStart.median > 0.0 ? pageStart.median / bareStart.median : 0.0, 2).paddedLeft (' ', 8)
         << "   goal: <= 1.30" << std::endl;
 
+    const auto editDrag = measureEditDrag();
+    std::cout << "\nEdit drag with 6 layers x 256 notes, 16 bars: pointer move -> roll repainted, " << editDrag.size()
+              << " of 120 moves repainted before the next frame (ms)" << std::endl;
+    std::cout << "  " << juce::String().paddedRight (' ', 48) << "  median     p95     max    mean" << std::endl;
+    printRow ("pointer move -> roll repainted", figuresOf (editDrag), "goal: p95 <= 16.7");
+
     printKeptPageMemory();
 
     const auto complete = baseline.size() == (size_t) calls && hostInfo.size() == (size_t) calls && firstOpens &&
                           firstOpensAtOnce && reopens && pageStarts.page.size() == (size_t) editors &&
-                          pageStarts.bareMarkup.size() == (size_t) editors;
+                          pageStarts.bareMarkup.size() == (size_t) editors && ! editDrag.empty();
     return complete ? 0 : 1;
 }
