@@ -1,7 +1,7 @@
 import type { Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type { UiDocument } from "../src/state/document";
-import { openBuiltPage, type Chromium, type Watched } from "./browser";
+import { openBuiltPage, pageUrl, type Chromium, type Watched } from "./browser";
 
 // The roll's Edit mode in Chromium with real pointer and keyboard input: the mode key,
 // a click that adds a note, a drag that moves it, Delete, undo, and the file drag that
@@ -193,6 +193,183 @@ describe("editing notes in Chromium", () => {
     await page.mouse.move(grip.x - 15, grip.y + 5, { steps: 4 });
     await page.mouse.up();
     await expect.poll(() => downloads.length).toBe(1);
+  });
+
+  it("resizes by the right edge, moves off the grid with Alt, selects with Shift, duplicates and erases with a double-click", async () => {
+    const fresh = await chromium.context.newPage();
+    await fresh.setViewportSize({ width: 1000, height: 700 });
+    await fresh.addInitScript((text) => {
+      if (sessionStorage.getItem("stored") !== null) return;
+      const document = JSON.parse(text);
+      document.settings.rollMode = "edit";
+      localStorage.setItem("lumeno_plugin_dev_state", JSON.stringify(document));
+      sessionStorage.setItem("stored", "yes");
+    }, stored);
+    await fresh.goto(pageUrl);
+    await fresh.waitForSelector("canvas.roll.editing");
+    const previous = page;
+    page = fresh;
+    try {
+      // The note 57 at beat 0, one beat long: its right edge at beat 1, dragged to beat 2.
+      const edge = await point(0.97, 57);
+      const longer = await point(1.97, 57);
+      await page.mouse.move(edge.x, edge.y);
+      await page.mouse.down();
+      await page.mouse.move(longer.x, longer.y, { steps: 4 });
+      await page.mouse.up();
+      expect(await storedNotes()).toEqual([{ p: 57, s: 0, d: 2, v: 100 }]);
+
+      // Alt holds the grid off: a tenth of a beat lands on a 1/32-beat step, not on 1/16.
+      const body = await point(0.5, 57);
+      const nudged = await point(0.6, 57);
+      await page.keyboard.down("Alt");
+      await page.mouse.move(body.x, body.y);
+      await page.mouse.down();
+      await page.mouse.move(nudged.x, nudged.y, { steps: 4 });
+      await page.mouse.up();
+      await page.keyboard.up("Alt");
+      const [moved] = (await storedNotes()) ?? [];
+      expect(moved.s).toBeGreaterThan(0.05);
+      expect(moved.s).toBeLessThan(0.15);
+      expect((moved.s * 32) % 1).toBe(0);
+
+      // A second note, then Shift+click the first: both selected, Ctrl+D doubles them.
+      const second = await point(3.1, 60);
+      await page.mouse.click(second.x, second.y);
+      // The rows now reach an octave past 57 and 60.
+      const first = await point(moved.s + 1, 57, 57, 60);
+      await page.keyboard.down("Shift");
+      await page.mouse.click(first.x, first.y);
+      await page.keyboard.up("Shift");
+      expect(await page.locator(".sr-only").innerText()).toBe(
+        "2 notes selected",
+      );
+      await page.keyboard.press("Control+d");
+      const doubled = (await storedNotes()) ?? [];
+      expect(doubled).toHaveLength(4);
+      expect(doubled.map((n) => n.p).sort()).toEqual([57, 57, 60, 60]);
+
+      // A double-click erases the note under it.
+      const last = doubled.reduce((a, b) => (b.s > a.s ? b : a));
+      const target = await point(last.s + 0.1, last.p, 57, 60);
+      await page.mouse.dblclick(target.x, target.y);
+      const left = (await storedNotes()) ?? [];
+      expect(left).toHaveLength(3);
+      expect(left).not.toContainEqual(last);
+    } finally {
+      page = previous;
+      await fresh.close();
+    }
+  });
+
+  it("scrolls a wide pitch range instead of thinning its rows, and still adds where it is clicked", async () => {
+    const wide = await chromium.context.newPage();
+    await wide.setViewportSize({ width: 1000, height: 700 });
+    await wide.addInitScript(() => {
+      if (sessionStorage.getItem("stored") !== null) return;
+      const pattern = {
+        name: "A lead #9",
+        bars: 4,
+        root: 9,
+        scale: "minor",
+        part: "lead",
+        seed: 9,
+        notes: [
+          { p: 40, s: 0, d: 1, v: 100 },
+          { p: 81, s: 2, d: 1, v: 100 },
+        ],
+      };
+      localStorage.setItem(
+        "lumeno_plugin_dev_state",
+        JSON.stringify({
+          v: 1,
+          settings: { rollMode: "edit" },
+          pattern,
+          midiOut: true,
+        }),
+      );
+      sessionStorage.setItem("stored", "yes");
+    });
+    await wide.goto(pageUrl);
+    await wide.waitForSelector("canvas.roll.editing");
+    // Rows 28 to 93: 66 rows of at least 10 px, taller than the roll's area.
+    const scroller = wide.locator(".roll-scroll");
+    const area = await scroller.boundingBox();
+    const canvas = wide.locator("canvas.roll");
+    const tall = await canvas.boundingBox();
+    if (area === null || tall === null) throw new Error("no roll");
+    expect(tall.height).toBeGreaterThanOrEqual(660);
+    expect(tall.height).toBeGreaterThan(area.height);
+    await scroller.evaluate((e) => (e.scrollTop = e.scrollHeight));
+    const box = await canvas.boundingBox();
+    if (box === null) throw new Error("no roll");
+    const rowHeight = box.height / 66;
+    // A3 (57), near the bottom once scrolled down, at beat 3.
+    const x = box.x + 40 + (3.1 * (box.width - 40)) / 16;
+    const y = box.y + (93 - 57 + 0.5) * rowHeight;
+    expect(y).toBeLessThan(area.y + area.height);
+    await wide.mouse.click(x, y);
+    await wide.waitForTimeout(400);
+    const saved = JSON.parse(
+      (await wide.evaluate(() =>
+        localStorage.getItem("lumeno_plugin_dev_state"),
+      )) ?? "null",
+    ) as UiDocument;
+    expect(saved.pattern?.notes).toContainEqual({
+      p: 57,
+      s: 3,
+      d: 0.25,
+      v: 100,
+    });
+    await wide.close();
+  });
+
+  it("toggles drum hits on the lanes", async () => {
+    const drums = await chromium.context.newPage();
+    await drums.setViewportSize({ width: 1000, height: 700 });
+    await drums.addInitScript(() => {
+      if (sessionStorage.getItem("stored") !== null) return;
+      const pattern = {
+        name: "A drums #7",
+        bars: 4,
+        root: 9,
+        scale: "minor",
+        part: "drums",
+        seed: 7,
+        notes: [{ p: 36, s: 0, d: 0.25, v: 110 }],
+      };
+      localStorage.setItem(
+        "lumeno_plugin_dev_state",
+        JSON.stringify({
+          v: 1,
+          settings: { part: "drums", rollMode: "edit" },
+          pattern,
+          midiOut: true,
+        }),
+      );
+      sessionStorage.setItem("stored", "yes");
+    });
+    await drums.goto(pageUrl);
+    await drums.waitForSelector("canvas.roll.editing");
+    const box = await drums.locator("canvas.roll").boundingBox();
+    if (box === null) throw new Error("no roll");
+    // Eight lanes, Kick at the bottom; the clap (39) is the third; beats from the 52 px gutter.
+    const lane = (index: number, beat: number) => ({
+      x: box.x + 52 + (beat * (box.width - 52)) / 16,
+      y: box.y + (7 - index + 0.5) * (box.height / 8),
+    });
+    const clap = lane(2, 1.1);
+    await drums.mouse.click(clap.x, clap.y);
+    const kick = lane(0, 0.1);
+    await drums.mouse.click(kick.x, kick.y);
+    await drums.waitForTimeout(400);
+    const saved = JSON.parse(
+      (await drums.evaluate(() =>
+        localStorage.getItem("lumeno_plugin_dev_state"),
+      )) ?? "null",
+    ) as UiDocument;
+    expect(saved.pattern?.notes).toEqual([{ p: 39, s: 1, d: 0.25, v: 100 }]);
+    await drums.close();
   });
 
   it("logged no error", () => {

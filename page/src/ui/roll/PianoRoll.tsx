@@ -5,9 +5,10 @@ import {
   type PointerEvent,
 } from "react";
 import type { Note } from "../../music/notes";
-import { drawRoll, type RollLayer } from "./draw";
+import { drawRoll, editRowCount, type RollLayer } from "./draw";
 import {
   backingSize,
+  minEditRowHeight,
   type Rgb,
   type RollGeometry,
   type RollOptions,
@@ -203,7 +204,11 @@ export function PianoRoll(props: PianoRollProps) {
       <canvas
         ref={canvasRef}
         className="roll editing"
-        style={{ width: `${(view?.zoom ?? 1) * 100}%` }}
+        style={{
+          width: `${(view?.zoom ?? 1) * 100}%`,
+          // Rows never get thinner than minEditRowHeight: a tall range scrolls instead.
+          height: `max(100%, ${editRowCount(edit.span, under ?? [], options) * minEditRowHeight}px)`,
+        }}
         role="application"
         aria-label="Piano roll, edit mode"
         tabIndex={0}

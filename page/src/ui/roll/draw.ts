@@ -1,3 +1,4 @@
+import { drumLanes } from "../../music/drums";
 import type { Note } from "../../music/notes";
 import {
   gridLines,
@@ -145,6 +146,25 @@ export interface RollPicture {
   selection?: readonly number[];
   /** The notes whose pitches set the rows, when not `notes`: a drag keeps its rows still. */
   span?: readonly Note[];
+}
+
+/** How many rows an edited roll shows for its notes (and the layers under them) in a key. */
+export function editRowCount(
+  notes: readonly Note[],
+  under: readonly RollLayer[],
+  options: RollOptions,
+): number {
+  if (options.drums === true) return drumLanes.length;
+  const shown = [...notes, ...under.flatMap((l) => l.notes)];
+  const geometry = rollGeometry(
+    shown,
+    options.bars,
+    1,
+    1,
+    editMargin,
+    48 + options.root,
+  );
+  return geometry?.rows ?? 1;
 }
 
 /** One full drawing pass; returns the geometry used (null when the roll was empty). */

@@ -63,6 +63,9 @@ export function zoomBy(zoom: number, factor: number): number {
   return Math.min(maxZoom, Math.max(1, zoom * factor));
 }
 
+/** The lowest an edited roll's rows get, in CSS pixels: a taller roll scrolls instead. */
+export const minEditRowHeight = 10;
+
 /** How many rows past its highest and lowest note an edited roll shows. */
 export const editMargin = 12;
 
