@@ -324,6 +324,45 @@ describe("editing notes in Chromium", () => {
     await wide.close();
   });
 
+  it("forces a note clicked between scale rows onto the scale, and leaves it where clicked with forcing off", async () => {
+    const keyed = await chromium.context.newPage();
+    await keyed.setViewportSize({ width: 1000, height: 700 });
+    await keyed.addInitScript((text) => {
+      if (sessionStorage.getItem("stored") !== null) return;
+      const document = JSON.parse(text);
+      document.settings.rollMode = "edit";
+      localStorage.setItem("lumeno_plugin_dev_state", JSON.stringify(document));
+      sessionStorage.setItem("stored", "yes");
+    }, stored);
+    await keyed.goto(pageUrl);
+    await keyed.waitForSelector("canvas.roll.editing");
+    const previous = page;
+    page = keyed;
+    try {
+      // A♯3 (58) is no tone of A minor: with forcing on, the note lands on A3 below it.
+      const sharp = await point(2.1, 58);
+      await page.mouse.click(sharp.x, sharp.y);
+      expect(await storedNotes()).toContainEqual({
+        p: 57,
+        s: 2,
+        d: 0.25,
+        v: 100,
+      });
+      await page.getByLabel("Force notes into the key").uncheck();
+      const again = await point(3.1, 58);
+      await page.mouse.click(again.x, again.y);
+      expect(await storedNotes()).toContainEqual({
+        p: 58,
+        s: 3,
+        d: 0.25,
+        v: 100,
+      });
+    } finally {
+      page = previous;
+      await keyed.close();
+    }
+  });
+
   it("toggles drum hits on the lanes", async () => {
     const drums = await chromium.context.newPage();
     await drums.setViewportSize({ width: 1000, height: 700 });
