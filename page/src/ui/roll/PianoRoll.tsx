@@ -6,8 +6,8 @@ import {
 } from "react";
 import type { Note } from "../../music/notes";
 import { drawRoll, editRowCount, type RollLayer } from "./draw";
+import { cssPixelContext } from "./canvasContext";
 import {
-  backingSize,
   minEditRowHeight,
   type Rgb,
   type RollGeometry,
@@ -77,14 +77,8 @@ interface Drawn extends Size {
 function paint(canvas: HTMLCanvasElement, props: PianoRollProps): Drawn {
   const width = canvas.clientWidth;
   const height = canvas.clientHeight;
-  const ctx = canvas.getContext("2d");
+  const ctx = cssPixelContext(canvas);
   if (ctx === null) return { width, height, geometry: null };
-  const ratio = window.devicePixelRatio || 1;
-  const backing = backingSize(width, height, ratio);
-  // Assigning the size clears and reallocates the store, so only a real change does it.
-  if (canvas.width !== backing.width) canvas.width = backing.width;
-  if (canvas.height !== backing.height) canvas.height = backing.height;
-  ctx.setTransform(ratio, 0, 0, ratio, 0, 0);
   const geometry = drawRoll(ctx, {
     width,
     height,

@@ -1,6 +1,6 @@
 import { useEffect, useLayoutEffect, useRef, type PointerEvent } from "react";
 import type { Note } from "../../music/notes";
-import { backingSize } from "./layout";
+import { cssPixelContext } from "./canvasContext";
 import {
   drawVelocityLane,
   laneBeat,
@@ -49,13 +49,8 @@ export function VelocityLane(props: VelocityLaneProps) {
 
   useEffect(() => {
     const canvas = canvasRef.current;
-    const ctx = canvas?.getContext("2d");
-    if (canvas === null || canvas === undefined || ctx == null) return;
-    const ratio = window.devicePixelRatio || 1;
-    const backing = backingSize(canvas.clientWidth, canvas.clientHeight, ratio);
-    if (canvas.width !== backing.width) canvas.width = backing.width;
-    if (canvas.height !== backing.height) canvas.height = backing.height;
-    ctx.setTransform(ratio, 0, 0, ratio, 0, 0);
+    const ctx = canvas === null ? null : cssPixelContext(canvas);
+    if (canvas === null || ctx === null) return;
     drawVelocityLane(
       ctx,
       scaleOf(canvas),
