@@ -2,7 +2,12 @@ import type { Page } from "playwright-core";
 import { partForSound, render, stackOfFour } from "./offline";
 import type { RenderRequest } from "./offlineRenderer";
 import { ensureBuilt } from "./build";
-import { launchChromium, openOfflineRenderer, pageUrl } from "./browser";
+import {
+  launchChromium,
+  openOfflineRenderer,
+  pageUrl,
+  recordLastDraw,
+} from "./browser";
 import { editDragBenchmark } from "./editBench";
 import type { ConcreteSoundId } from "../src/music/sounds";
 
@@ -52,16 +57,7 @@ async function generateBenchmark(): Promise<void> {
   const chromium = await launchChromium({ width: 1200, height: 800 });
   try {
     const page = await chromium.context.newPage();
-    // Benchmark instrumentation: the time of the roll's last note outline.
-    await page.addInitScript(() => {
-      const proto = CanvasRenderingContext2D.prototype;
-      const strokeRect = proto.strokeRect;
-      proto.strokeRect = function (x, y, w, h) {
-        strokeRect.call(this, x, y, w, h);
-        (window as unknown as { __lastDraw: number }).__lastDraw =
-          performance.now();
-      };
-    });
+    await page.addInitScript(recordLastDraw);
     await page.goto(pageUrl);
     await page.waitForSelector("canvas.roll");
     await page.selectOption("#part", "arp");

@@ -118,6 +118,21 @@ export function tapSpeakers(): void {
   };
 }
 
+/**
+ * Benchmark instrumentation, run in the page before its script: `window.__lastDraw`
+ * holds the time of the last rectangle outlined on any canvas, which is the last thing
+ * the roll draws (its note or selection outlines).
+ */
+export function recordLastDraw(): void {
+  const proto = CanvasRenderingContext2D.prototype;
+  const strokeRect = proto.strokeRect;
+  proto.strokeRect = function (x, y, w, h) {
+    strokeRect.call(this, x, y, w, h);
+    (window as unknown as { __lastDraw: number }).__lastDraw =
+      performance.now();
+  };
+}
+
 /** The loudest sample now reaching the speakers of a page opened with `tapSpeakers`. */
 export function speakerPeak(page: Page): Promise<number> {
   return page.evaluate(() =>

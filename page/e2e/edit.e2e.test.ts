@@ -49,6 +49,27 @@ async function point(beat: number, pitch: number, lowest = 57, highest = 57) {
   };
 }
 
+/** A new page of the same browser showing `document` stored, in Edit mode. */
+async function openEdited(
+  document: Record<string, unknown> & { settings: Record<string, unknown> },
+): Promise<Page> {
+  const edited = await chromium.context.newPage();
+  await edited.setViewportSize({ width: 1000, height: 700 });
+  const text = JSON.stringify({
+    ...document,
+    settings: { ...document.settings, rollMode: "edit" },
+  });
+  // Stored once per page, before its script runs, as the plug-in's document would be.
+  await edited.addInitScript((text) => {
+    if (sessionStorage.getItem("stored") !== null) return;
+    localStorage.setItem("lumeno_plugin_dev_state", text);
+    sessionStorage.setItem("stored", "yes");
+  }, text);
+  await edited.goto(pageUrl);
+  await edited.waitForSelector("canvas.roll.editing");
+  return edited;
+}
+
 beforeAll(async () => {
   ({ chromium, page, watched } = await openBuiltPage({
     viewport: { width: 1000, height: 700 },
@@ -196,17 +217,7 @@ describe("editing notes in Chromium", () => {
   });
 
   it("resizes by the right edge, moves off the grid with Alt, selects with Shift, duplicates and erases with a double-click", async () => {
-    const fresh = await chromium.context.newPage();
-    await fresh.setViewportSize({ width: 1000, height: 700 });
-    await fresh.addInitScript((text) => {
-      if (sessionStorage.getItem("stored") !== null) return;
-      const document = JSON.parse(text);
-      document.settings.rollMode = "edit";
-      localStorage.setItem("lumeno_plugin_dev_state", JSON.stringify(document));
-      sessionStorage.setItem("stored", "yes");
-    }, stored);
-    await fresh.goto(pageUrl);
-    await fresh.waitForSelector("canvas.roll.editing");
+    const fresh = await openEdited(JSON.parse(stored));
     const previous = page;
     page = fresh;
     try {
@@ -263,35 +274,24 @@ describe("editing notes in Chromium", () => {
   });
 
   it("scrolls a wide pitch range instead of thinning its rows, and still adds where it is clicked", async () => {
-    const wide = await chromium.context.newPage();
-    await wide.setViewportSize({ width: 1000, height: 700 });
-    await wide.addInitScript(() => {
-      if (sessionStorage.getItem("stored") !== null) return;
-      const pattern = {
-        name: "A lead #9",
-        bars: 4,
-        root: 9,
-        scale: "minor",
-        part: "lead",
-        seed: 9,
-        notes: [
-          { p: 40, s: 0, d: 1, v: 100 },
-          { p: 81, s: 2, d: 1, v: 100 },
-        ],
-      };
-      localStorage.setItem(
-        "lumeno_plugin_dev_state",
-        JSON.stringify({
-          v: 1,
-          settings: { rollMode: "edit" },
-          pattern,
-          midiOut: true,
-        }),
-      );
-      sessionStorage.setItem("stored", "yes");
+    const pattern = {
+      name: "A lead #9",
+      bars: 4,
+      root: 9,
+      scale: "minor",
+      part: "lead",
+      seed: 9,
+      notes: [
+        { p: 40, s: 0, d: 1, v: 100 },
+        { p: 81, s: 2, d: 1, v: 100 },
+      ],
+    };
+    const wide = await openEdited({
+      v: 1,
+      settings: {},
+      pattern,
+      midiOut: true,
     });
-    await wide.goto(pageUrl);
-    await wide.waitForSelector("canvas.roll.editing");
     // Rows 28 to 93: 66 rows of at least 10 px, taller than the roll's area.
     const scroller = wide.locator(".roll-scroll");
     const area = await scroller.boundingBox();
@@ -325,17 +325,7 @@ describe("editing notes in Chromium", () => {
   });
 
   it("forces a note clicked between scale rows onto the scale, and leaves it where clicked with forcing off", async () => {
-    const keyed = await chromium.context.newPage();
-    await keyed.setViewportSize({ width: 1000, height: 700 });
-    await keyed.addInitScript((text) => {
-      if (sessionStorage.getItem("stored") !== null) return;
-      const document = JSON.parse(text);
-      document.settings.rollMode = "edit";
-      localStorage.setItem("lumeno_plugin_dev_state", JSON.stringify(document));
-      sessionStorage.setItem("stored", "yes");
-    }, stored);
-    await keyed.goto(pageUrl);
-    await keyed.waitForSelector("canvas.roll.editing");
+    const keyed = await openEdited(JSON.parse(stored));
     const previous = page;
     page = keyed;
     try {
@@ -364,32 +354,21 @@ describe("editing notes in Chromium", () => {
   });
 
   it("toggles drum hits on the lanes", async () => {
-    const drums = await chromium.context.newPage();
-    await drums.setViewportSize({ width: 1000, height: 700 });
-    await drums.addInitScript(() => {
-      if (sessionStorage.getItem("stored") !== null) return;
-      const pattern = {
-        name: "A drums #7",
-        bars: 4,
-        root: 9,
-        scale: "minor",
-        part: "drums",
-        seed: 7,
-        notes: [{ p: 36, s: 0, d: 0.25, v: 110 }],
-      };
-      localStorage.setItem(
-        "lumeno_plugin_dev_state",
-        JSON.stringify({
-          v: 1,
-          settings: { part: "drums", rollMode: "edit" },
-          pattern,
-          midiOut: true,
-        }),
-      );
-      sessionStorage.setItem("stored", "yes");
+    const pattern = {
+      name: "A drums #7",
+      bars: 4,
+      root: 9,
+      scale: "minor",
+      part: "drums",
+      seed: 7,
+      notes: [{ p: 36, s: 0, d: 0.25, v: 110 }],
+    };
+    const drums = await openEdited({
+      v: 1,
+      settings: { part: "drums" },
+      pattern,
+      midiOut: true,
     });
-    await drums.goto(pageUrl);
-    await drums.waitForSelector("canvas.roll.editing");
     const box = await drums.locator("canvas.roll").boundingBox();
     if (box === null) throw new Error("no roll");
     // Eight lanes, Kick at the bottom; the clap (39) is the third; beats from the 52 px gutter.

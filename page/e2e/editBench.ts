@@ -1,5 +1,5 @@
 import type { Page } from "playwright-core";
-import { launchChromium, pageUrl } from "./browser";
+import { launchChromium, pageUrl, recordLastDraw } from "./browser";
 
 // The roll's edit drag with a full stack: six layers of 256 notes over 16 bars, the
 // selected one edited. Each pointer move is timed from its dispatch to the end of the
@@ -95,17 +95,11 @@ export async function editDragBenchmark(): Promise<void> {
   try {
     const page = await chromium.context.newPage();
     const document = sixLayerDocument();
-    await page.addInitScript((text) => {
-      localStorage.setItem("lumeno_plugin_dev_state", text);
-      // Benchmark instrumentation: the time of the roll's last selection outline.
-      const proto = CanvasRenderingContext2D.prototype;
-      const strokeRect = proto.strokeRect;
-      proto.strokeRect = function (x, y, w, h) {
-        strokeRect.call(this, x, y, w, h);
-        (window as unknown as { __lastDraw: number }).__lastDraw =
-          performance.now();
-      };
-    }, document);
+    await page.addInitScript(
+      (text) => localStorage.setItem("lumeno_plugin_dev_state", text),
+      document,
+    );
+    await page.addInitScript(recordLastDraw);
     await page.goto(pageUrl);
     await page.waitForSelector("canvas.roll.editing");
     await dragTimes(page);
