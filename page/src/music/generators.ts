@@ -10,6 +10,7 @@ import { generateReese } from "./generators/reese";
 import { generateChords } from "./generators/chords";
 import { generateStabs } from "./generators/stabs";
 import { generateDrums } from "./generators/drums";
+import { octaveShifted, shapeOf } from "./generators/shaping";
 
 export type { Generator, GeneratorRequest } from "./generators/common";
 export {
@@ -25,16 +26,25 @@ export {
   generateDrums,
 };
 
+/**
+ * A melodic part's generator under the Register control: the same notes, whole octaves
+ * up or down. Drums play lanes of the drum map, which have no register.
+ */
+function inRegister(generate: Generator): Generator {
+  return (request, random) =>
+    octaveShifted(generate(request, random), shapeOf(request).register);
+}
+
 /** The style generator of each part: generators.acid(request, random). */
 export const generators: Readonly<Record<PartId, Generator>> = {
-  lead: generateLead,
-  acid: generateAcid,
-  arp: generateArp,
-  bass: generateBass,
-  offbass: generateOffbass,
-  rumble: generateRumble,
-  reese: generateReese,
-  chords: generateChords,
-  stabs: generateStabs,
+  lead: inRegister(generateLead),
+  acid: inRegister(generateAcid),
+  arp: inRegister(generateArp),
+  bass: inRegister(generateBass),
+  offbass: inRegister(generateOffbass),
+  rumble: inRegister(generateRumble),
+  reese: inRegister(generateReese),
+  chords: inRegister(generateChords),
+  stabs: inRegister(generateStabs),
   drums: generateDrums,
 };

@@ -1,5 +1,6 @@
 import type { Progression } from "./progressions";
 import type { ScaleId } from "./scales";
+import type { Shape } from "./shape";
 
 /** Part ids in menu order. */
 export const partIds = [
@@ -83,8 +84,8 @@ export function isBarChoice(
 }
 
 /**
- * What the page asks a generator for; generators read only root, scale, bars and
- * progression. A progression makes the part follow those chords (a layer of a stack);
+ * What the page asks a generator for; generators read only root, scale, bars,
+ * progression, shape and seed. A progression makes the part follow those chords (a layer of a stack);
  * without one each generator behaves as on its own and draws its chords itself.
  */
 export interface GenerationRequest {
@@ -98,4 +99,8 @@ export interface GenerationRequest {
   progression?: Progression;
   /** Drums only: false leaves the kick lane out ("Drums without kick"); absent means true. */
   drumKick?: boolean;
+  /** The Shape controls; absent means the default shape, which gives the original notes. */
+  shape?: Shape;
+  /** The seed the notes are drawn from; the Shape controls' own choices hash it. */
+  seed?: number;
 }

@@ -1,7 +1,9 @@
 import type { Note } from "../notes";
 import { drawProgression } from "../progressions";
 import { pick } from "../random";
+import { above, below } from "../shape";
 import { degreeNote, sixteenth, type Generator } from "./common";
+import { accentVelocity, gated, shapeOf, texture } from "./shaping";
 
 /** The arp's four-step shapes, as degree offsets from the bar's chord. */
 export const arpShapes: readonly (readonly number[])[] = [
@@ -13,25 +15,70 @@ export const arpShapes: readonly (readonly number[])[] = [
 
 const base = 60;
 
+// Each of the Shape controls' choices hashes its own number, so they never coincide.
+const salt = { thin: 1, ratchet: 2, bar: 3, barShape: 4, octave: 5, root: 6 };
+
+/**
+ * The degree offset a step plays: the bar's shape, some bars taking another shape and
+ * some steps jumping an octave above the default Complexity, more steps falling back to
+ * the chord's root below it.
+ */
+function stepOffset(
+  request: Parameters<Generator>[0],
+  drawn: readonly number[],
+  b: number,
+  u: number,
+): number {
+  const { complexity } = shapeOf(request);
+  const shape =
+    texture(request, salt.bar, b) < 0.6 * above(complexity)
+      ? pick(() => texture(request, salt.barShape, b), arpShapes)
+      : drawn;
+  const offset = shape[u % 4];
+  if (texture(request, salt.octave, u) < 0.3 * above(complexity))
+    return offset + 7;
+  if (u % 4 > 0 && texture(request, salt.root, u) < 0.7 * below(complexity))
+    return 0;
+  return offset;
+}
+
 /** Arp / pluck: sixteen notes per bar cycling a four-step shape over the progression. */
 export const generateArp: Generator = (request, random = Math.random) => {
+  const { density, gate, accent } = shapeOf(request);
   const progression = request.progression ?? drawProgression(request, random);
-  const shape = pick(random, arpShapes);
+  const drawn = pick(random, arpShapes);
 
   const notes: Note[] = [];
   for (let b = 0; b < request.bars; b++) {
     const chord = progression[b % 4];
     for (let u = 0; u < 16; u++) {
-      notes.push(
-        degreeNote(
-          request,
-          chord + shape[u % 4],
-          base,
-          sixteenth(b, u),
-          0.2,
-          u % 4 === 0 ? 112 : 92,
-        ),
+      // Density leaves out steps off the beat, or splits steps into two thirty-seconds.
+      if (u % 4 > 0 && texture(request, salt.thin, u) < 0.75 * below(density))
+        continue;
+      const ratchet = texture(request, salt.ratchet, u) < 0.5 * above(density);
+      const length = ratchet ? 0.1 : 0.2;
+      const room = ratchet ? 0.125 : 0.25;
+      const degree = chord + stepOffset(request, drawn, b, u);
+      const velocity = accentVelocity(
+        u % 4 === 0 ? 112 : 92,
+        92,
+        u === 0,
+        accent,
       );
+      const starts = ratchet
+        ? [sixteenth(b, u), sixteenth(b, u) + room]
+        : [sixteenth(b, u)];
+      for (const start of starts)
+        notes.push(
+          degreeNote(
+            request,
+            degree,
+            base,
+            start,
+            gated(length, gate, room),
+            velocity,
+          ),
+        );
     }
   }
   return notes;

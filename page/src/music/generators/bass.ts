@@ -1,34 +1,80 @@
 import type { Note } from "../notes";
 import { pick, chance } from "../random";
 import { degreeToPitch } from "../scales";
+import { above, along, below } from "../shape";
 import {
   degreeNote,
   isFillBar,
   rootShift,
   sixteenth,
   type Generator,
+  type GeneratorRequest,
 } from "./common";
+import { accentVelocity, gated, shapeOf, texture } from "./shaping";
 
 const base = 36;
+const moves = [4, 7, -3];
+const turnarounds = [2, 4, 6];
+
+// Each of the Shape controls' choices hashes its own number, so they never coincide.
+const salt = { thin: 1, move: 2, moveDegree: 3, turnaround: 4, extraTurn: 5 };
+
+/**
+ * The degree of one bass note above its root: Complexity moves root notes to other
+ * degrees above the default and brings moved notes back to the root below it, both
+ * without taking a draw, so the line's own draws stay in step.
+ */
+function bassDegree(
+  request: GeneratorRequest,
+  drawn: number,
+  s: number,
+): number {
+  const { complexity } = shapeOf(request);
+  const roll = texture(request, salt.move, s);
+  if (drawn === 0 && roll < 0.45 * above(complexity))
+    return pick(() => texture(request, salt.moveDegree, s), moves);
+  if (drawn !== 0 && roll < below(complexity)) return 0;
+  return drawn;
+}
+
+/** Whether a bar ends on the turnaround: the fill bar, dropped below the default Complexity; some other bars above it. */
+function turnsAround(request: GeneratorRequest, bar: number): boolean {
+  const { complexity } = shapeOf(request);
+  if (isFillBar(bar, request.bars))
+    return texture(request, salt.turnaround, bar) >= below(complexity);
+  return (
+    bar % 2 === 1 &&
+    texture(request, salt.extraTurn, bar) < 0.6 * above(complexity)
+  );
+}
 
 /** Rolling bass: sixteenths between the kicks, mostly on the root (each bar's chord root in a stack), with a turnaround at the end of each phrase. */
 export const generateBass: Generator = (request, random = Math.random) => {
+  const { density, gate, accent } = shapeOf(request);
+  const fullBeat = along(density, 0.2, 0.7, 1);
   const notes: Note[] = [];
   for (let b = 0; b < request.bars; b++) {
     const shift = rootShift(request, b);
     for (let beat = 0; beat < 4; beat++) {
       // The sixteenth on the beat stays free for the kick.
-      const positions = chance(random, 0.7) ? [1, 2, 3] : [2, 3];
+      const positions = chance(random, fullBeat) ? [1, 2, 3] : [2, 3];
       for (const position of positions) {
-        const degree = chance(random, 0.85) ? 0 : pick(random, [4, 7, -3]);
+        const drawn = chance(random, 0.85) ? 0 : pick(random, moves);
+        const n = 4 * beat + position;
+        // Below the default Density the sixteenths around the eighth drop out too.
+        if (
+          position !== 2 &&
+          texture(request, salt.thin, b, n) < 0.6 * below(density)
+        )
+          continue;
         notes.push(
           degreeNote(
             request,
-            shift + degree,
+            shift + bassDegree(request, drawn, 16 * b + n),
             base,
-            sixteenth(b, 4 * beat + position),
-            0.22,
-            position === 2 ? 115 : 100,
+            sixteenth(b, n),
+            gated(0.22, gate, 0.25),
+            accentVelocity(position === 2 ? 115 : 100, 100, false, accent),
           ),
         );
       }
@@ -39,8 +85,17 @@ export const generateBass: Generator = (request, random = Math.random) => {
   // does not depend on the pattern's length.
   return notes.map((note) => {
     const bar = Math.floor(note.s / 4);
-    if (!isFillBar(bar, request.bars) || note.s % 4 < 3) return note;
-    const degree = rootShift(request, bar) + pick(random, [2, 4, 6]);
+    if (
+      note.s % 4 < 3 ||
+      !(isFillBar(bar, request.bars) || turnsAround(request, bar))
+    )
+      return note;
+    // The fill bar always draws, so a turnaround left out keeps the draws in step.
+    const move = isFillBar(bar, request.bars)
+      ? pick(random, turnarounds)
+      : pick(() => texture(request, salt.turnaround, note.s), turnarounds);
+    if (!turnsAround(request, bar)) return note;
+    const degree = rootShift(request, bar) + move;
     return { ...note, p: degreeToPitch(request, degree, base) };
   });
 };

@@ -1,21 +1,58 @@
 import type { Note } from "../notes";
 import { drawProgression } from "../progressions";
-import { degreeNote, type Generator } from "./common";
+import { above, below } from "../shape";
+import { degreeNote, type Generator, type GeneratorRequest } from "./common";
+import { accentVelocity, gated, shapeOf, texture } from "./shaping";
 
-/** Breakdown chords: a held triad with its root an octave below, one chord per bar. */
+// Each of the Shape controls' choices hashes its own number, so they never coincide.
+const salt = { fifth: 1, third: 2, seventh: 3, restrike: 4, open: 5 };
+
+/** One voice of a bar's chord: degree offset from the chord, base pitch and velocity. */
+type Voice = readonly [number, number, number];
+
+/**
+ * The voices of a bar's chord: a triad over its root an octave below. Density below the
+ * default leaves out the fifth, then the third; above it adds the seventh. Complexity
+ * above the default opens some bars' voicing, the third an octave up.
+ */
+function voicing(request: GeneratorRequest, bar: number): Voice[] {
+  const { density, complexity } = shapeOf(request);
+  const third = texture(request, salt.open, bar) < above(complexity) ? 9 : 2;
+  const voices: Voice[] = [[0, 48, 90]];
+  if (texture(request, salt.third, bar) >= 0.5 * below(density))
+    voices.push([third, 48, 85]);
+  if (texture(request, salt.fifth, bar) >= below(density))
+    voices.push([4, 48, 80]);
+  if (texture(request, salt.seventh, bar) < above(density))
+    voices.push([6, 48, 80]);
+  voices.push([0, 36, 95]);
+  return voices;
+}
+
+/** Breakdown chords: a held triad with its root an octave below, one chord per bar (struck twice in some bars at a high Density). */
 export const generateChords: Generator = (request, random = Math.random) => {
+  const { density, gate, accent } = shapeOf(request);
   const progression = request.progression ?? drawProgression(request, random);
 
   const notes: Note[] = [];
   for (let b = 0; b < request.bars; b++) {
     const chord = progression[b % 4];
-    const start = 4 * b;
-    notes.push(
-      degreeNote(request, chord, 48, start, 3.9, 90),
-      degreeNote(request, chord + 2, 48, start, 3.9, 85),
-      degreeNote(request, chord + 4, 48, start, 3.9, 80),
-      degreeNote(request, chord, 36, start, 3.9, 95),
-    );
+    const twice = texture(request, salt.restrike, b) < 0.6 * above(density);
+    const room = twice ? 2 : 4;
+    for (let start = 4 * b; start < 4 * b + 4; start += room) {
+      for (const [offset, base, velocity] of voicing(request, b)) {
+        notes.push(
+          degreeNote(
+            request,
+            chord + offset,
+            base,
+            start,
+            gated(room - 0.1, gate, room),
+            accentVelocity(velocity, 85, base === 36 && b % 4 === 0, accent),
+          ),
+        );
+      }
+    }
   }
   return notes;
 };

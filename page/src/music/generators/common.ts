@@ -6,7 +6,7 @@ import { degreeToPitch, type KeyRecord } from "../scales";
 /** The members of a generation request that generators read. */
 export type GeneratorRequest = Pick<
   GenerationRequest,
-  "root" | "scale" | "bars" | "progression" | "drumKick"
+  "root" | "scale" | "bars" | "progression" | "drumKick" | "shape" | "seed"
 >;
 
 /** A style generator: a request and an optional random source in, uncleaned notes out. */

@@ -1,7 +1,14 @@
 import type { Note } from "../notes";
 import { chance, pick } from "../random";
 import { drum, drumHit, withoutKick } from "../drums";
-import { isFillBar, sixteenth, type Generator } from "./common";
+import { above, along, below } from "../shape";
+import {
+  isFillBar,
+  sixteenth,
+  type Generator,
+  type GeneratorRequest,
+} from "./common";
+import { accentVelocity, shapeOf, texture } from "./shaping";
 
 /** Closed-hat accent shapes: velocities of the four sixteenths of a beat. */
 export const hatShapes: readonly (readonly [number, number, number, number])[] =
@@ -65,6 +72,83 @@ const hit = (p: number, bar: number, n: number, v: number): Note => ({
   v,
 });
 
+// Each of the Shape controls' choices hashes its own number, so they never coincide.
+const salt = {
+  ride: 1,
+  rideStep: 2,
+  figureThin: 3,
+  shaker: 4,
+  ghost: 5,
+  ghostPlace: 6,
+  plainFill: 7,
+  tomFill: 8,
+};
+
+/** The ride's step in sixteenths (0: no ride) under Density: dropped below the default, added above it. */
+function shapedRide(request: GeneratorRequest, drawn: number): number {
+  const { density } = shapeOf(request);
+  if (drawn > 0 && texture(request, salt.ride) < below(density)) return 0;
+  if (drawn === 0 && texture(request, salt.ride) < 0.8 * above(density))
+    return pick(() => texture(request, salt.rideStep), [2, 1]);
+  return drawn;
+}
+
+/** A bar's ghost clap sixteenth (−1: none) under Complexity: dropped below the default, added above it. */
+function shapedGhost(
+  request: GeneratorRequest,
+  drawn: number,
+  bar: number,
+): number {
+  const { complexity } = shapeOf(request);
+  const roll = texture(request, salt.ghost, bar);
+  if (drawn >= 0 && roll < below(complexity)) return -1;
+  if (drawn < 0 && roll < 0.7 * above(complexity))
+    return pick(() => texture(request, salt.ghostPlace, bar), ghostClapPlaces);
+  return drawn;
+}
+
+/**
+ * The percussion hits of a bar's sixteenth under Density and Complexity: below the
+ * default Density hits of the figure drop out, above it shakers fill free sixteenths off
+ * the beat; above the default Complexity some bars end on a tom fill.
+ */
+function percussionAt(
+  request: GeneratorRequest,
+  figureAt: readonly FigureHit[][],
+  bar: number,
+  n: number,
+): FigureHit[] {
+  const { density, complexity } = shapeOf(request);
+  const hits = figureAt[n].filter(
+    (_, k) => texture(request, salt.figureThin, n, k) >= 0.8 * below(density),
+  );
+  const shaker =
+    hits.length === 0 &&
+    n % 2 === 1 &&
+    texture(request, salt.shaker, n) < 0.5 * above(density);
+  if (shaker) hits.push([drum.shaker, n, 64]);
+  const tomFill =
+    n >= 13 &&
+    bar % 2 === 1 &&
+    !isFillBar(bar, request.bars) &&
+    texture(request, salt.tomFill, bar) < 0.6 * above(complexity);
+  if (tomFill && !hits.some(([p]) => p === drum.tom))
+    hits.push([drum.tom, n, 80 + 4 * (n - 13)]);
+  return hits;
+}
+
+/** A fill bar's kick figure: the drawn one, or the plain four below the default Complexity. */
+function fillKicks(
+  request: GeneratorRequest,
+  drawn: readonly number[],
+  bar: number,
+): number[] {
+  const { complexity } = shapeOf(request);
+  if (texture(request, salt.plainFill, bar) < below(complexity))
+    return [0, 4, 8, 12];
+  return [0, 4, 8, ...drawn];
+}
+
 /**
  * Techno drums on the General MIDI map, every hit a sixteenth long: four-on-the-floor
  * kick (a fill bar varies its last beat and keeps the beat), claps on 2 and 4 with an
@@ -72,12 +156,20 @@ const hit = (p: number, bar: number, n: number, v: number): Note => ({
  * shape with some sixteenths left out, a ride in eighths or sixteenths in some patterns,
  * and a percussion figure on rim, shaker and tom. Key, scale and progression play no
  * part; `drumKick: false` leaves the kick out after every draw, so the other lanes are
- * the same with or without it.
+ * the same with or without it. The Shape controls move the hats, ride, percussion,
+ * ghost claps, fills and every hit's velocity but the kick's: the floor is never touched.
  */
 export const generateDrums: Generator = (request, random = Math.random) => {
+  const { density, accent } = shapeOf(request);
   const shape = pick(random, hatShapes);
-  const ride = chance(random, 0.35) ? pick(random, [2, 1]) : 0;
+  const ride = shapedRide(
+    request,
+    chance(random, 0.35) ? pick(random, [2, 1]) : 0,
+  );
   const figure = pick(random, percussionFigures);
+  const dropChance = along(density, 0.6, 0.12, 0);
+  const shaped = (p: number, bar: number, n: number, v: number): Note =>
+    hit(p, bar, n, accentVelocity(v, 80, false, accent));
 
   // The figure's hits by sixteenth, so each sixteenth's hits are made together and
   // come out in start-then-pitch order without sorting the whole pattern.
@@ -87,20 +179,25 @@ export const generateDrums: Generator = (request, random = Math.random) => {
   const notes: Note[] = [];
   for (let b = 0; b < request.bars; b++) {
     const kicks = isFillBar(b, request.bars)
-      ? [0, 4, 8, ...pick(random, kickFills)]
+      ? fillKicks(request, pick(random, kickFills), b)
       : [0, 4, 8, 12];
-    const ghost = chance(random, 0.3) ? pick(random, ghostClapPlaces) : -1;
+    const ghost = shapedGhost(
+      request,
+      chance(random, 0.3) ? pick(random, ghostClapPlaces) : -1,
+      b,
+    );
     for (let n = 0; n < 16; n++) {
-      const dropHat = chance(random, 0.12);
+      const dropHat = chance(random, dropChance);
       const step: Note[] = [];
       if (kicks.includes(n)) step.push(hit(drum.kick, b, n, n % 4 ? 96 : 120));
-      if (n === 4 || n === 12) step.push(hit(drum.clap, b, n, 110));
-      if (n === ghost) step.push(hit(drum.clap, b, n, 46));
-      if (n % 4 === 2) step.push(hit(drum.openHat, b, n, 94));
-      else if (!dropHat) step.push(hit(drum.closedHat, b, n, shape[n % 4]));
+      if (n === 4 || n === 12) step.push(shaped(drum.clap, b, n, 110));
+      if (n === ghost) step.push(shaped(drum.clap, b, n, 46));
+      if (n % 4 === 2) step.push(shaped(drum.openHat, b, n, 94));
+      else if (!dropHat) step.push(shaped(drum.closedHat, b, n, shape[n % 4]));
       if (ride > 0 && n % ride === 0)
-        step.push(hit(drum.ride, b, n, n % 4 === 0 ? 88 : 66));
-      for (const [p, , v] of figureAt[n]) step.push(hit(p, b, n, v));
+        step.push(shaped(drum.ride, b, n, n % 4 === 0 ? 88 : 66));
+      for (const [p, , v] of percussionAt(request, figureAt, b, n))
+        step.push(shaped(p, b, n, v));
       if (step.length > 1) step.sort((a, c) => a.p - c.p);
       notes.push(...step);
     }

@@ -1,7 +1,16 @@
 import { followChords } from "../chords";
 import type { Note } from "../notes";
 import { pick, chance } from "../random";
+import { above, along, below } from "../shape";
 import { degreeNote, sixteenth, type Generator } from "./common";
+import {
+  accentVelocity,
+  densityRhythm,
+  gated,
+  shapeOf,
+  syncopated,
+  texture,
+} from "./shaping";
 
 /** The lead's onset sets, in sixteenths from the bar's start. */
 export const leadRhythms: readonly (readonly number[])[] = [
@@ -14,34 +23,99 @@ export const leadRhythms: readonly (readonly number[])[] = [
 
 const callDegrees = [0, 0, 2, 4, 3, 7, -1, 5];
 const answerMoves = [1, 2, -2, 3];
+const neighbourMoves = [0, 1, -1];
 const base = 60;
+
+// Each of the Shape controls' choices hashes its own number, so they never coincide.
+const salt = { density: 1, neighbour: 2, octave: 3, root: 4, syncopation: 5 };
+
+/** One onset of the lead's bar: its sixteenth and the degree it plays in the call and in the answer. */
+interface LeadStep {
+  n: number;
+  call: number;
+  answer: number;
+}
+
+/**
+ * The drawn bar under Density and Complexity. Density leaves onsets out or adds some,
+ * an added one repeating or stepping from the onset before it. Complexity moves onsets
+ * off the eighth-note lines (or back onto them), lifts some notes an octave and, turned
+ * down, pulls degrees back to the root.
+ */
+function shapeSteps(
+  request: Parameters<Generator>[0],
+  rhythm: readonly number[],
+  call: readonly number[],
+  answer: readonly number[],
+): LeadStep[] {
+  const { complexity } = shapeOf(request);
+  const onsets = densityRhythm(request, rhythm, salt.density, 0.6, 0.35);
+  let previous: LeadStep = { n: 0, call: call[0], answer: answer[0] };
+  const steps: LeadStep[] = [];
+  for (const n of onsets) {
+    const k = rhythm.indexOf(n);
+    if (k >= 0) previous = { n, call: call[k], answer: answer[k] };
+    else {
+      const move = pick(
+        () => texture(request, salt.neighbour, n),
+        neighbourMoves,
+      );
+      previous = {
+        n,
+        call: previous.call + move,
+        answer: previous.answer + move,
+      };
+    }
+    steps.push(varied(request, previous, complexity));
+  }
+  return syncopated(request, steps, salt.syncopation);
+}
+
+/** A step's degrees under Complexity: octave jumps above the default, the root more often below it. */
+function varied(
+  request: Parameters<Generator>[0],
+  step: LeadStep,
+  complexity: number,
+): LeadStep {
+  if (texture(request, salt.octave, step.n) < 0.25 * above(complexity))
+    return { ...step, call: step.call + 7, answer: step.answer + 7 };
+  if (
+    step.n > 0 &&
+    texture(request, salt.root, step.n) < 0.6 * below(complexity)
+  )
+    return { ...step, call: 0, answer: 0 };
+  return step;
+}
 
 /** Drop lead: a one-bar call, answered by a variant that changes its last three notes; in a stack its strong notes follow the chords. */
 export const generateLead: Generator = (request, random = Math.random) => {
+  const { complexity, gate, accent } = shapeOf(request);
   const rhythm = pick(random, leadRhythms);
   const call = rhythm.map(() => pick(random, callDegrees));
   const answer = call.map((degree, k) =>
     k >= call.length - 3 ? degree + pick(random, answerMoves) : degree,
   );
+  const steps = shapeSteps(request, rhythm, call, answer);
+  const answerChance = along(complexity, 0, 0.4, 0.9);
 
   const notes: Note[] = [];
   for (let b = 0; b < request.bars; b++) {
     // The fourth bar of a phrase always answers; other odd bars answer only sometimes,
     // and only they draw for it.
-    const degrees =
-      b % 4 === 3 ? answer : b % 2 === 1 && chance(random, 0.4) ? answer : call;
-    for (let k = 0; k < rhythm.length; k++) {
-      const n = rhythm[k];
-      const gap = (k + 1 < rhythm.length ? rhythm[k + 1] : 16) - n;
+    const answers =
+      b % 4 === 3 || (b % 2 === 1 && chance(random, answerChance));
+    for (let k = 0; k < steps.length; k++) {
+      const { n } = steps[k];
+      const gap = (k + 1 < steps.length ? steps[k + 1].n : 16) - n;
       const duration = Math.max(0.2, (Math.min(gap, 3) / 4) * 0.9);
       notes.push(
         degreeNote(
           request,
-          degrees[k],
+          answers ? steps[k].answer : steps[k].call,
           base,
           sixteenth(b, n),
-          duration,
-          k % 2 === 0 ? 110 : 98,
+          gated(duration, gate, gap / 4),
+          accentVelocity(k % 2 === 0 ? 110 : 98, 98, n % 4 === 0, accent),
         ),
       );
     }

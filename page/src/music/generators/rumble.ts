@@ -1,12 +1,15 @@
 import type { Note } from "../notes";
-import { pick, chance } from "../random";
+import { pick, chance, type Random } from "../random";
+import { above, along, below } from "../shape";
 import {
   degreeNote,
   isFillBar,
   rootShift,
   sixteenth,
   type Generator,
+  type GeneratorRequest,
 } from "./common";
+import { accentVelocity, gated, shapeOf, texture } from "./shaping";
 
 /** Velocity sets of the rumble: first, second and third sixteenth after the beat. */
 export const rumbleVelocities: readonly (readonly [number, number, number])[] =
@@ -17,6 +20,10 @@ export const rumbleVelocities: readonly (readonly [number, number, number])[] =
   ];
 
 const base = 24;
+const fillMoves = [4, -3, 2];
+
+// Each of the Shape controls' choices hashes its own number, so they never coincide.
+const salt = { thin: 1, fill: 2, extra: 3, extraMove: 4 };
 
 // The rumble's register, MIDI 24 to 45: under 24 (about 33 Hz) a note is felt rather than
 // heard and most speakers drop it.
@@ -33,27 +40,51 @@ function inRegister(pitch: number): number {
   return pitch;
 }
 
+/**
+ * The degree a beat of the rumble plays above its bar's root: the fill bar's last beat
+ * moves off the root (dropped below the default Complexity, though its draw is still
+ * taken); above the default the second beat of other bars may move as well.
+ */
+function beatMove(
+  request: GeneratorRequest,
+  random: Random,
+  bar: number,
+  beat: number,
+): number {
+  const { complexity } = shapeOf(request);
+  if (beat === 3 && isFillBar(bar, request.bars)) {
+    const move = pick(random, fillMoves);
+    return texture(request, salt.fill, bar) < below(complexity) ? 0 : move;
+  }
+  if (beat === 1 && texture(request, salt.extra, bar) < 0.5 * above(complexity))
+    return pick(() => texture(request, salt.extraMove, bar), fillMoves);
+  return 0;
+}
+
 /** Techno rumble: low sixteenths after every kick (on each bar's chord root in a stack, kept within MIDI 24 to 45), the fill bar moving its last beat off the root. */
 export const generateRumble: Generator = (request, random = Math.random) => {
+  const { density, gate, accent } = shapeOf(request);
   const velocities = pick(random, rumbleVelocities);
-  const skipFirst = chance(random, 0.5);
+  const skipFirst = chance(random, along(density, 1, 0.5, 0));
 
   const notes: Note[] = [];
   for (let b = 0; b < request.bars; b++) {
     for (let beat = 0; beat < 4; beat++) {
-      const degree =
-        rootShift(request, b) +
-        (beat === 3 && isFillBar(b, request.bars)
-          ? pick(random, [4, -3, 2])
-          : 0);
+      const degree = rootShift(request, b) + beatMove(request, random, b, beat);
       for (let place = skipFirst ? 2 : 1; place <= 3; place++) {
+        // Below the default Density the last sixteenth of some beats falls silent.
+        if (
+          place === 3 &&
+          texture(request, salt.thin, b, beat) < 0.6 * below(density)
+        )
+          continue;
         const note = degreeNote(
           request,
           degree,
           base,
           sixteenth(b, 4 * beat + place),
-          0.23,
-          velocities[place - 1],
+          gated(0.23, gate, 0.25),
+          accentVelocity(velocities[place - 1], velocities[1], false, accent),
         );
         // Alone the rumble keeps the notes its seeds have always given.
         notes.push(

@@ -1,7 +1,16 @@
 import type { Note } from "../notes";
 import { drawProgression } from "../progressions";
 import { pick } from "../random";
+import { above } from "../shape";
 import { degreeNote, sixteenth, type Generator } from "./common";
+import {
+  accentVelocity,
+  densityRhythm,
+  gated,
+  shapeOf,
+  syncopated,
+  texture,
+} from "./shaping";
 
 /** Stab rhythms, in sixteenths of the bar. */
 export const stabRhythms: readonly (readonly number[])[] = [
@@ -21,30 +30,49 @@ export const stabVoicings: readonly (readonly number[])[] = [
 
 const base = 60;
 
+// Each of the Shape controls' choices hashes its own number, so they never coincide.
+const salt = { density: 1, syncopation: 2, spread: 3 };
+
 /** Chord stabs: short chords on a syncopated rhythm over the progression. */
 export const generateStabs: Generator = (request, random = Math.random) => {
+  const { complexity, gate, accent } = shapeOf(request);
   const progression = request.progression ?? drawProgression(request, random);
-  const rhythm = pick(random, stabRhythms);
+  const drawn = pick(random, stabRhythms);
   const voicing = pick(random, stabVoicings);
+  const onsets = syncopated(
+    request,
+    densityRhythm(request, drawn, salt.density, 0.6, 0.3).map((n) => ({ n })),
+    salt.syncopation,
+  ).map((step) => step.n);
 
   const notes: Note[] = [];
   for (let b = 0; b < request.bars; b++) {
     const chord = progression[b % 4];
-    for (const onset of rhythm) {
-      const velocity = onset % 4 === 0 ? 112 : 100;
-      for (const offset of voicing) {
+    // Above the default Complexity some bars spread the voicing, its top an octave up.
+    const spread =
+      texture(request, salt.spread, b) < 0.6 * above(complexity) ? 7 : 0;
+    onsets.forEach((onset, k) => {
+      const room = ((onsets[k + 1] ?? 16) - onset) / 4;
+      const velocity = accentVelocity(
+        onset % 4 === 0 ? 112 : 100,
+        100,
+        onset === 0,
+        accent,
+      );
+      voicing.forEach((offset, v) => {
+        const top = v === voicing.length - 1 ? spread : 0;
         notes.push(
           degreeNote(
             request,
-            chord + offset,
+            chord + offset + top,
             base,
             sixteenth(b, onset),
-            0.2,
+            gated(0.2, gate, room),
             velocity,
           ),
         );
-      }
-    }
+      });
+    });
   }
   return notes;
 };
