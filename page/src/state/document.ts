@@ -3,6 +3,7 @@ import { noteNames, wrap } from "../music/notes";
 import { isBarChoice, isPartId, type PartId } from "../music/parts";
 import { isScaleId, type ScaleId } from "../music/scales";
 import { isSeed } from "../music/seed";
+import { defaultShape, readShape, type Shape } from "../music/shape";
 import { isSoundId, type SoundId } from "../music/sounds";
 import { isKeepMode, type KeepMode } from "../music/variation";
 import type { Progression } from "../music/progressions";
@@ -60,6 +61,8 @@ export interface Settings {
   rollMode: RollMode;
   /** The grid the roll's edits snap to. */
   grid: GridId;
+  /** The Shape controls the next pattern is made with; they show the selected layer's. */
+  shape: Shape;
 }
 
 /** The piano roll's modes: "drag" hands the file to the DAW, "edit" edits notes. */
@@ -108,6 +111,7 @@ export const defaultSettings: Readonly<Settings> = {
   drumKick: true,
   rollMode: "drag",
   grid: defaultGrid,
+  shape: defaultShape,
 };
 
 /** The longest idea text kept, in UTF-16 code units. */
@@ -168,6 +172,7 @@ function normalizeSettings(stored: unknown): Settings {
   s.drumKick = s.drumKick !== false;
   s.rollMode = s.rollMode === "edit" ? "edit" : "drag";
   s.grid = isGridId(s.grid) ? s.grid : defaultGrid;
+  s.shape = readShape(s.shape);
   // The checkboxes show any stored value by its truth; a value that is not a boolean
   // (an object, say) would make drawing the checkbox throw, so it is kept as its truth.
   s.followHost = Boolean(s.followHost);
@@ -213,6 +218,9 @@ export function normalizePattern(value: unknown): PatternRecord | null {
   if (!isSeed(pattern.seed)) delete pattern.seed;
   if (pattern.ai !== true) delete pattern.ai;
   if (pattern.edited !== true) delete pattern.edited;
+  // A pattern made before the Shape controls, or with all of them at the default,
+  // stores none; a damaged one reads member by member as the generators would.
+  if (pattern.shape !== undefined) pattern.shape = readShape(pattern.shape);
   return pattern as unknown as PatternRecord;
 }
 

@@ -9,6 +9,7 @@ import {
 import { pick, type Random } from "../music/random";
 import type { ScaleId } from "../music/scales";
 import { deriveSeed, mulberry32 } from "../music/seed";
+import { readShape } from "../music/shape";
 import { writeMidiFile, writeMultiTrackMidiFile } from "../midi/writeMidiFile";
 import type { ExportScope, Settings } from "../state/document";
 import type { PatternRecord } from "../state/pattern";
@@ -133,6 +134,7 @@ export function addPartPlan(
       idea: settings.idea.trim(),
       snap: settings.snap,
       drumKick: settings.drumKick,
+      shape: settings.shape,
     },
   };
 }
@@ -199,6 +201,8 @@ export function regenerateLayers(
         snap: options.snap,
         drumKick: options.drumKick,
         progression,
+        // Each layer is remade with the shape it was made with.
+        shape: readShape(layer.pattern.shape),
       },
     };
     const made = builtinPattern(plan, null, deriveSeed(seed, i + 1));

@@ -3,6 +3,7 @@ import type { Note } from "../music/notes";
 import { defaultSettings } from "../state/document";
 import type { PatternRecord } from "../state/pattern";
 import { deriveSeed } from "../music/seed";
+import { defaultShape } from "../music/shape";
 import { constant, mulberry32 } from "../test/random";
 import {
   bpmFromField,
@@ -26,6 +27,7 @@ import {
   undoKeyAction,
   variationSeed,
   type GenerationPlan,
+  type PlanResult,
 } from "./workflow";
 
 const host = {
@@ -258,8 +260,52 @@ describe("planGeneration", () => {
         idea: "hypnotic",
         snap: true,
         drumKick: true,
+        shape: {
+          density: 0.5,
+          complexity: 0.5,
+          register: 0,
+          gate: 0.5,
+          accent: 0.5,
+        },
       },
     });
+  });
+
+  it("stores a shape away from the default with the pattern, and that shape and seed make its notes again", () => {
+    const make = (shape: typeof defaultShape) => {
+      const plan = planGeneration(
+        { ...defaultSettings, part: "acid", shape },
+        null,
+        false,
+        142,
+      );
+      if (!plan.ok) throw new Error(plan.error);
+      return finishPattern(plan, builtinPattern(plan, null, 77));
+    };
+    expect(make(defaultShape)).not.toHaveProperty("shape");
+    const busy = { ...defaultShape, density: 1, accent: 0 };
+    const made = make(busy);
+    expect(made.shape).toEqual(busy);
+    expect(make(made.shape ?? defaultShape)).toEqual(made);
+    expect(made.notes.length).toBeGreaterThan(make(defaultShape).notes.length);
+  });
+
+  it("takes the Shape row's controls, but a variation's or a kept pattern's own shape", () => {
+    const knobs = { ...defaultShape, density: 0.9, register: 1 };
+    const own = { ...defaultShape, gate: 0.1 };
+    const settings = { ...defaultSettings, shape: knobs };
+    const source = { ...shown, shape: own };
+    const shapeOf = (plan: PlanResult) => (plan.ok ? plan.request.shape : null);
+    expect(shapeOf(planGeneration(settings, source, false, 142))).toEqual(
+      knobs,
+    );
+    expect(shapeOf(planGeneration(settings, source, true, 142))).toEqual(own);
+    const keeping = { ...settings, lock: "rhythm" as const };
+    expect(shapeOf(planGeneration(keeping, source, false, 142))).toEqual(own);
+    // A source made before the controls existed carries none: the default.
+    expect(shapeOf(planGeneration(settings, shown, true, 142))).toEqual(
+      defaultShape,
+    );
   });
 
   it("refuses a variation without a pattern or without notes", () => {

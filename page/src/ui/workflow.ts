@@ -27,6 +27,7 @@ import {
 } from "../music/variation";
 import type { EngineId, Settings } from "../state/document";
 import type { PatternRecord } from "../state/pattern";
+import { defaultShape, isDefaultShape, readShape } from "../music/shape";
 
 // The main screen's decisions, kept free of React so that tests can call them
 // directly and the component only wires state to them.
@@ -235,6 +236,11 @@ export function planGeneration(
   const keepSkipped =
     keeping && isDrumPart(pattern.part) !== isDrumPart(source.part);
   const keepSource = keeping && !keepSkipped ? pattern : null;
+  // A variation or a kept pattern keeps the shape it was made with; anything else is
+  // made with the Shape row's controls.
+  const shapeSource = variation ? pattern : keepSource;
+  const shape =
+    shapeSource === null ? settings.shape : readShape(shapeSource.shape);
   return {
     ok: true,
     variation,
@@ -250,6 +256,7 @@ export function planGeneration(
       idea: settings.idea.trim(),
       snap: settings.snap,
       drumKick: settings.drumKick,
+      shape,
     },
   };
 }
@@ -287,7 +294,7 @@ export function builtinPattern(
       seed,
     };
   }
-  const notes = generators[request.part](request, random);
+  const notes = generators[request.part]({ ...request, seed }, random);
   const name = freshName(request.root, request.part, random);
   return { name, notes, seed };
 }
@@ -328,6 +335,7 @@ export function finishPattern(
   // would be silent in the kit, hidden in the roll and random percussion in a DAW.
   if (drums) notes = notes.filter((note) => isDrumNote(note.p));
   if (drums && request.drumKick === false) notes = withoutKick(notes);
+  const shape = request.shape ?? defaultShape;
   return {
     name: made.name,
     bars: request.bars,
@@ -336,6 +344,7 @@ export function finishPattern(
     part: request.part,
     ...(made.seed === undefined ? {} : { seed: made.seed }),
     ...(made.ai === true ? { ai: true } : {}),
+    ...(isDefaultShape(shape) ? {} : { shape }),
     notes: cleanNotes(notes, length),
   };
 }

@@ -37,7 +37,8 @@ function stepOffset(
   const offset = shape[u % 4];
   if (texture(request, salt.octave, u) < 0.3 * above(complexity))
     return offset + 7;
-  if (u % 4 > 0 && texture(request, salt.root, u) < 0.7 * below(complexity))
+  // Keyed on the step of the shape, so every beat still plays the same figure.
+  if (u % 4 > 0 && texture(request, salt.root, u % 4) < 0.7 * below(complexity))
     return 0;
   return offset;
 }

@@ -5,7 +5,7 @@ import { degreeNote, type Generator, type GeneratorRequest } from "./common";
 import { accentVelocity, gated, shapeOf, texture } from "./shaping";
 
 // Each of the Shape controls' choices hashes its own number, so they never coincide.
-const salt = { fifth: 1, third: 2, seventh: 3, restrike: 4, open: 5 };
+const salt = { fifth: 1, third: 2, seventh: 3, restrike: 4, open: 5, top: 6 };
 
 /** One voice of a bar's chord: degree offset from the chord, base pitch and velocity. */
 type Voice = readonly [number, number, number];
@@ -13,16 +13,20 @@ type Voice = readonly [number, number, number];
 /**
  * The voices of a bar's chord: a triad over its root an octave below. Density below the
  * default leaves out the fifth, then the third; above it adds the seventh. Complexity
- * above the default opens some bars' voicing, the third an octave up.
+ * above the default opens the voicing of up to half the bars, the third or the fifth an
+ * octave up, so neighbouring bars are voiced differently.
  */
 function voicing(request: GeneratorRequest, bar: number): Voice[] {
   const { density, complexity } = shapeOf(request);
-  const third = texture(request, salt.open, bar) < above(complexity) ? 9 : 2;
+  const opened = (which: number) =>
+    texture(request, which, bar) < 0.5 * above(complexity) ? 7 : 0;
+  const third = 2 + opened(salt.open);
+  const fifth = 4 + opened(salt.top);
   const voices: Voice[] = [[0, 48, 90]];
   if (texture(request, salt.third, bar) >= 0.5 * below(density))
     voices.push([third, 48, 85]);
   if (texture(request, salt.fifth, bar) >= below(density))
-    voices.push([4, 48, 80]);
+    voices.push([fifth, 48, 80]);
   if (texture(request, salt.seventh, bar) < above(density))
     voices.push([6, 48, 80]);
   voices.push([0, 36, 95]);
