@@ -15,16 +15,35 @@ export interface Case {
 // makes and writes on each Generate, Variation or tempo change.
 const request = { root: 9, scale: "minor" as const, bars: 16 };
 
-/** The cases, generation first, then file writing. */
-export const cases: Case[] = [
-  ...partIds.map((part) => {
+// The Shape controls at their busiest: the most notes and the most choices per note.
+const busiest = {
+  ...request,
+  seed: 1,
+  shape: { density: 1, complexity: 1, register: 1, gate: 1, accent: 1 },
+};
+
+/** Every part's generator and cleaning on one request. */
+function generationCases(
+  group: string,
+  given: Parameters<(typeof generators)["lead"]>[0],
+): Case[] {
+  return partIds.map((part) => {
     const random = mulberry32(1);
     return {
-      group: "generate + cleanNotes, 16 bars",
+      group,
       name: part,
-      run: () => void cleanNotes(generators[part](request, random), 64),
+      run: () => void cleanNotes(generators[part](given, random), 64),
     };
-  }),
+  });
+}
+
+/** The cases, generation first, then file writing. */
+export const cases: Case[] = [
+  ...generationCases("generate + cleanNotes, 16 bars", request),
+  ...generationCases(
+    "generate + cleanNotes, 16 bars, every Shape control at its top",
+    busiest,
+  ),
   ...partIds.map((part) => {
     const notes = cleanNotes(generators[part](request, mulberry32(1)), 64);
     return {

@@ -1,7 +1,7 @@
 import type { Note } from "../notes";
-import { pick, chance } from "../random";
+import { pick, chance, type Random } from "../random";
 import { degreeToPitch } from "../scales";
-import { above, along, below } from "../shape";
+import { above, below } from "../shape";
 import {
   degreeNote,
   isFillBar,
@@ -17,7 +17,27 @@ const moves = [4, 7, -3];
 const turnarounds = [2, 4, 6];
 
 // Each of the Shape controls' choices hashes its own number, so they never coincide.
-const salt = { thin: 1, move: 2, moveDegree: 3, turnaround: 4, extraTurn: 5 };
+const salt = {
+  thin: 1,
+  move: 2,
+  moveDegree: 3,
+  turnaround: 4,
+  extraTurn: 5,
+  add: 6,
+  addMove: 7,
+  addDegree: 8,
+};
+
+/** A note's degree above the root as the line draws it: mostly the root, sometimes a move. */
+function drawnDegree(random: Random): number {
+  return chance(random, 0.85) ? 0 : pick(random, moves);
+}
+
+/** The degree of a note Density added, chosen like a drawn one but from texture. */
+function addedDegree(request: GeneratorRequest, s: number): number {
+  if (texture(request, salt.addMove, s) < 0.85) return 0;
+  return pick(() => texture(request, salt.addDegree, s), moves);
+}
 
 /**
  * The degree of one bass note above its root: Complexity moves root notes to other
@@ -51,16 +71,24 @@ function turnsAround(request: GeneratorRequest, bar: number): boolean {
 /** Rolling bass: sixteenths between the kicks, mostly on the root (each bar's chord root in a stack), with a turnaround at the end of each phrase. */
 export const generateBass: Generator = (request, random = Math.random) => {
   const { density, gate, accent } = shapeOf(request);
-  const fullBeat = along(density, 0.2, 0.7, 1);
   const notes: Note[] = [];
   for (let b = 0; b < request.bars; b++) {
     const shift = rootShift(request, b);
     for (let beat = 0; beat < 4; beat++) {
-      // The sixteenth on the beat stays free for the kick.
-      const positions = chance(random, fullBeat) ? [1, 2, 3] : [2, 3];
-      for (const position of positions) {
-        const drawn = chance(random, 0.85) ? 0 : pick(random, moves);
+      // The sixteenth on the beat stays free for the kick. A beat drawn without the
+      // first sixteenth may gain it above the default Density; its degree then comes
+      // from texture, so the draws of the rest of the line stay in step.
+      const full = chance(random, 0.7);
+      for (const position of [1, 2, 3]) {
         const n = 4 * beat + position;
+        const added =
+          position === 1 &&
+          !full &&
+          texture(request, salt.add, b, n) < above(density);
+        if (position === 1 && !full && !added) continue;
+        const drawn = added
+          ? addedDegree(request, 16 * b + n)
+          : drawnDegree(random);
         // Below the default Density the sixteenths around the eighth drop out too.
         if (
           position !== 2 &&

@@ -5,14 +5,15 @@ import { degreeNote, type Generator, type GeneratorRequest } from "./common";
 import { accentVelocity, gated, shapeOf, texture } from "./shaping";
 
 // Each of the Shape controls' choices hashes its own number, so they never coincide.
-const salt = { fifth: 1, third: 2, seventh: 3, restrike: 4, open: 5, top: 6 };
+const salt = { fifth: 1, third: 2, octave: 3, restrike: 4, open: 5, top: 6 };
 
 /** One voice of a bar's chord: degree offset from the chord, base pitch and velocity. */
 type Voice = readonly [number, number, number];
 
 /**
  * The voices of a bar's chord: a triad over its root an octave below. Density below the
- * default leaves out the fifth, then the third; above it adds the seventh. Complexity
+ * default leaves out the fifth, then the third; above it doubles the root an octave up,
+ * so a fuller chord still plays only its own tones in a stack. Complexity
  * above the default opens the voicing of up to half the bars, the third or the fifth an
  * octave up, so neighbouring bars are voiced differently.
  */
@@ -27,8 +28,8 @@ function voicing(request: GeneratorRequest, bar: number): Voice[] {
     voices.push([third, 48, 85]);
   if (texture(request, salt.fifth, bar) >= below(density))
     voices.push([fifth, 48, 80]);
-  if (texture(request, salt.seventh, bar) < above(density))
-    voices.push([6, 48, 80]);
+  if (texture(request, salt.octave, bar) < above(density))
+    voices.push([7, 48, 80]);
   voices.push([0, 36, 95]);
   return voices;
 }
