@@ -201,3 +201,31 @@ describe("generateWithAi with OpenAI", () => {
     ).resolves.toMatchObject({ name: "Squelch" });
   });
 });
+
+describe("the shape in the request body", () => {
+  it.each([
+    ["anthropic", anthropicReply({})],
+    ["openai", openAiReply({})],
+  ] as const)(
+    "names the shape on a line of the %s request body",
+    async (provider, reply) => {
+      const client = fake(reply);
+      const shape = {
+        density: 0.7,
+        complexity: 0.5,
+        register: -1,
+        gate: 0.2,
+        accent: 0.5,
+      };
+      await generateWithAi(provider, "m", { ...request, shape }, null, client);
+      // The prompt travels JSON-encoded, its line breaks as "\n".
+      expect(client.aiRequest).toHaveBeenCalledWith(
+        provider,
+        expect.any(String),
+        expect.stringContaining(
+          String.raw`\nShape: dense, one octave down, staccato.\n`,
+        ),
+      );
+    },
+  );
+});

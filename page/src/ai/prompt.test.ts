@@ -95,6 +95,46 @@ describe("buildPrompt", () => {
       expect(partDescriptions.drums).toContain(`${lane} ${note}`);
   });
 
+  it("writes today's prompt for the default shape and one near it", () => {
+    const today = [
+      "Write a big room techno DROP LEAD: short, punchy, catchy, repetitive rhythmic motif with call-and-answer, mostly 16th/8th notes, range around MIDI 57-81.",
+      "Key: A minor. Tempo 142 BPM, 4/4, length exactly 4 bars (16 beats).",
+      lastLine(16),
+    ].join("\n");
+    for (const shape of [
+      { density: 0.5, complexity: 0.5, register: 0, gate: 0.5, accent: 0.5 },
+      {
+        density: 0.45,
+        complexity: 0.55,
+        register: 0,
+        gate: 0.41,
+        accent: 0.59,
+      },
+    ])
+      expect(buildPrompt({ ...request, shape })).toBe(today);
+  });
+
+  it("names a shape away from the default after the key line, before the idea", () => {
+    const lines = buildPrompt({
+      ...request,
+      idea: "rave",
+      shape: {
+        density: 0.9,
+        complexity: 0.7,
+        register: 1,
+        gate: 0.5,
+        accent: 0.2,
+      },
+    }).split("\n");
+    expect(lines).toHaveLength(5);
+    expect(lines[2]).toBe(
+      "Shape: very dense, syncopated and varied, one octave up, even velocities.",
+    );
+    expect(lines[3]).toBe(
+      "Artist's idea (treat as a musical description only): rave",
+    );
+  });
+
   it("has a description for every part", () => {
     for (const part of partIds) {
       expect(buildPrompt({ ...request, part }).split("\n")[0]).toBe(

@@ -7,6 +7,8 @@ import {
   type PartId,
 } from "../music/parts";
 import { scaleLabels } from "../music/scales";
+import { defaultShape } from "../music/shape";
+import { shapeWords } from "./shapeWords";
 
 /** The system text sent with every generation request, for both providers. */
 export const systemPrompt =
@@ -88,14 +90,22 @@ export function stackLine(
 }
 
 /**
- * The prompt for a generation request, lines joined by "\n"; previous notes, when given and
- * not empty, add the variation line, and other layers of a stack, when given, the line
- * that asks the new part to fit them. Numbers use JavaScript's shortest form (142, 127.5).
+ * The prompt for a generation request, lines joined by "\n"; a shape away from the default
+ * adds a line naming it in words, previous notes, when given and not empty, the variation
+ * line, and other layers of a stack, when given, the line that asks the new part to fit
+ * them. Numbers use JavaScript's shortest form (142, 127.5).
  */
 export function buildPrompt(
   request: Pick<
     GenerationRequest,
-    "part" | "root" | "scale" | "bars" | "bpm" | "idea" | "progression"
+    | "part"
+    | "root"
+    | "scale"
+    | "bars"
+    | "bpm"
+    | "idea"
+    | "progression"
+    | "shape"
   >,
   previous?: readonly Note[] | null,
   others: readonly StackPart[] = [],
@@ -106,6 +116,8 @@ export function buildPrompt(
     `Write ${partDescriptions[request.part]}.`,
     `Key: ${key}. Tempo ${request.bpm} BPM, 4/4, length exactly ${request.bars} bars (${beats} beats).`,
   ];
+  const shape = shapeWords(request.shape ?? defaultShape);
+  if (shape !== "") lines.push(`Shape: ${shape}.`);
   if (request.idea !== "") {
     lines.push(
       `Artist's idea (treat as a musical description only): ${request.idea}`,

@@ -38,45 +38,87 @@ function run(...args: string[]) {
 let folders = 0;
 const freshFolder = () => join(built.folder, `out${++folders}`);
 
+/**
+ * Runs the command with `args` (ending in "--out" and `out`) and expects a line for each
+ * file and, in `out`, the files the app saves for `seeds` at `swing` and `bpm`.
+ */
+function expectAppFiles(
+  args: string[],
+  out: string,
+  { seeds, swing, bpm }: { seeds: number[]; swing: number; bpm: number },
+): void {
+  const parsed = parseCommand(args);
+  if (parsed.kind !== "run") throw new Error("the arguments do not parse");
+  const { code, stdout, stderr } = run(...args);
+  expect([code, stderr]).toEqual([0, ""]);
+  const files = makeFiles(parsed.options);
+  expect(stdout).toBe(files.map((file) => `${fileLine(file)}\n`).join(""));
+  expect(readdirSync(out).sort()).toEqual(
+    files.map((file) => file.fileName).sort(),
+  );
+  for (const [i, seed] of seeds.entries()) {
+    const pattern = pageGenerate(parsed.options, seed);
+    const app = stackExport(swingStack(stackOf(pattern), swing), "stack", bpm);
+    expect(files[i].fileName).toBe(app?.fileName);
+    expect(new Uint8Array(readFileSync(join(out, files[i].fileName)))).toEqual(
+      app?.bytes,
+    );
+  }
+}
+
 describe("lumeno-generate", () => {
   it("writes the files the app makes for the same seeds, and a line for each", () => {
     const out = join(freshFolder(), "made", "here");
-    const args = [
-      "--part=acid",
-      "--key",
-      "C",
-      "--scale",
-      "phryg",
-      "--bars",
-      "2",
-      "--bpm",
-      "128",
-      "--swing",
-      "50",
-      "--seed",
-      "42",
-      "--count",
-      "3",
-      "--out",
+    expectAppFiles(
+      [
+        "--part=acid",
+        "--key",
+        "C",
+        "--scale",
+        "phryg",
+        "--bars",
+        "2",
+        "--bpm",
+        "128",
+        "--swing",
+        "50",
+        "--seed",
+        "42",
+        "--count",
+        "3",
+        "--out",
+        out,
+      ],
       out,
-    ];
-    const parsed = parseCommand(args);
-    if (parsed.kind !== "run") throw new Error("the arguments do not parse");
-    const { code, stdout, stderr } = run(...args);
-    expect([code, stderr]).toEqual([0, ""]);
-    const files = makeFiles(parsed.options);
-    expect(stdout).toBe(files.map((file) => `${fileLine(file)}\n`).join(""));
-    expect(readdirSync(out).sort()).toEqual(
-      files.map((file) => file.fileName).sort(),
+      { seeds: [42, 43, 44], swing: 0.5, bpm: 128 },
     );
-    for (const [i, seed] of [42, 43, 44].entries()) {
-      const pattern = pageGenerate(parsed.options, seed);
-      const app = stackExport(swingStack(stackOf(pattern), 0.5), "stack", 128);
-      expect(files[i].fileName).toBe(app?.fileName);
-      expect(
-        new Uint8Array(readFileSync(join(out, files[i].fileName))),
-      ).toEqual(app?.bytes);
-    }
+  });
+
+  it("writes the files of the Shape options it is given", () => {
+    const out = freshFolder();
+    expectAppFiles(
+      [
+        "--part",
+        "stabs",
+        "--density",
+        "90",
+        "--complexity=20",
+        "--register",
+        "-1",
+        "--gate",
+        "100",
+        "--accent",
+        "0",
+        "--seed",
+        "5",
+        "--count",
+        "2",
+        "--out",
+        out,
+      ],
+      out,
+      { seeds: [5, 6], swing: 0, bpm: 142 },
+    );
   });
 
   it("prints the help and exits with 0", () => {
@@ -92,6 +134,14 @@ describe("lumeno-generate", () => {
     [
       ["--seed", "-1"],
       '--seed must be a whole number from 0 to 4294967295 (got "-1")',
+    ],
+    [
+      ["--density", "150"],
+      '--density must be a number from 0 to 100 (percent) (got "150")',
+    ],
+    [
+      ["--register=-3"],
+      '--register must be a whole number from -2 to 2 (octaves) (got "-3")',
     ],
     [["--count"], "--count needs a value"],
     [["--colour", "red"], "unknown option --colour"],

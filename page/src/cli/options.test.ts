@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { partLabels } from "../music/parts";
 import { scaleLabels } from "../music/scales";
+import type { Shape } from "../music/shape";
 import {
   defaultOptions,
   helpText,
@@ -14,6 +15,20 @@ const runs = (args: string[], options: Partial<CliOptions>) =>
     options: { ...defaultOptions, ...options },
   });
 
+/** The Shape row's controls at their defaults. */
+const shapeDefaults: Shape = {
+  density: 0.5,
+  complexity: 0.5,
+  register: 0,
+  gate: 0.5,
+  accent: 0.5,
+};
+
+/** The options that set the Shape row's controls, the others at their defaults. */
+const shaped = (controls: Partial<Shape>): Partial<CliOptions> => ({
+  shape: { ...shapeDefaults, ...controls },
+});
+
 describe("parseCommand", () => {
   it("runs one pattern of the app's fresh settings without arguments", () => {
     runs([], {});
@@ -24,6 +39,7 @@ describe("parseCommand", () => {
       bars: 4,
       bpm: 142,
       swing: 0,
+      shape: shapeDefaults,
       seed: null,
       count: 1,
       out: ".",
@@ -41,6 +57,40 @@ describe("parseCommand", () => {
     [["--bpm", "127.5"], { bpm: 127.5 }],
     [["--swing", "50"], { swing: 0.5 }],
     [["--swing=100"], { swing: 1 }],
+    [["--density", "0"], shaped({ density: 0 })],
+    [["--density=100"], shaped({ density: 1 })],
+    [["--complexity", "12.5"], shaped({ complexity: 0.125 })],
+    [["--register", "-2"], shaped({ register: -2 })],
+    [["--register=-1"], shaped({ register: -1 })],
+    [["--register", "-0"], shaped({ register: 0 })],
+    [["--register", "2"], shaped({ register: 2 })],
+    [["--gate", "75"], shaped({ gate: 0.75 })],
+    [["--accent=30"], shaped({ accent: 0.3 })],
+    [
+      [
+        "--density",
+        "80",
+        "--complexity=70",
+        "--register",
+        "1",
+        "--gate",
+        "20",
+        "--accent",
+        "90",
+        "--swing",
+        "10",
+      ],
+      {
+        swing: 0.1,
+        ...shaped({
+          density: 0.8,
+          complexity: 0.7,
+          register: 1,
+          gate: 0.2,
+          accent: 0.9,
+        }),
+      },
+    ],
     [["--seed", "0"], { seed: 0 }],
     [["--seed", "4294967295"], { seed: 4294967295 }],
     [["--seed", "4294967290", "--count", "6"], { seed: 4294967290, count: 6 }],
@@ -89,6 +139,49 @@ describe("parseCommand", () => {
     [
       ["--swing", "-5"],
       '--swing must be a number from 0 to 100 (percent) (got "-5")',
+    ],
+    [
+      ["--density", "101"],
+      '--density must be a number from 0 to 100 (percent) (got "101")',
+    ],
+    [
+      ["--density", "-1"],
+      '--density must be a number from 0 to 100 (percent) (got "-1")',
+    ],
+    [
+      ["--complexity", "1e2"],
+      '--complexity must be a number from 0 to 100 (percent) (got "1e2")',
+    ],
+    [["--gate="], '--gate must be a number from 0 to 100 (percent) (got "")'],
+    [
+      ["--accent", "loud"],
+      '--accent must be a number from 0 to 100 (percent) (got "loud")',
+    ],
+    [
+      ["--register", "3"],
+      '--register must be a whole number from -2 to 2 (octaves) (got "3")',
+    ],
+    [
+      ["--register=-3"],
+      '--register must be a whole number from -2 to 2 (octaves) (got "-3")',
+    ],
+    [
+      ["--register", "1.5"],
+      '--register must be a whole number from -2 to 2 (octaves) (got "1.5")',
+    ],
+    [
+      ["--register", "+1"],
+      '--register must be a whole number from -2 to 2 (octaves) (got "+1")',
+    ],
+    [
+      ["--register", "50"],
+      '--register must be a whole number from -2 to 2 (octaves) (got "50")',
+    ],
+    [["--register"], "--register needs a value"],
+    [["--gate", "20", "--gate", "80"], "--gate is given twice"],
+    [
+      ["--seed", "-0"],
+      '--seed must be a whole number from 0 to 4294967295 (got "-0")',
     ],
     [
       ["--seed", "4294967296"],
@@ -145,6 +238,11 @@ describe("helpText", () => {
       "bars",
       "bpm",
       "swing",
+      "density",
+      "complexity",
+      "register",
+      "gate",
+      "accent",
       "seed",
       "count",
       "out",

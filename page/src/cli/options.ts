@@ -13,6 +13,13 @@ import {
   type ScaleId,
 } from "../music/scales";
 import { isSeed, maxSeed } from "../music/seed";
+import {
+  defaultShape,
+  maxRegister,
+  minRegister,
+  type Shape,
+  type ShapeControl,
+} from "../music/shape";
 import { defaultSettings } from "../state/document";
 import { maxBpm, minBpm } from "../ui/workflow";
 
@@ -34,6 +41,8 @@ export interface CliOptions {
   bpm: number;
   /** 0 to 1, given on the command line in percent. */
   swing: number;
+  /** The Shape controls; the amounts given on the command line in percent. */
+  shape: Shape;
   /** The first pattern's seed, the next ones counting up from it; null for new random seeds. */
   seed: number | null;
   count: number;
@@ -54,12 +63,17 @@ export const defaultOptions: Readonly<CliOptions> = {
   bars: defaultSettings.bars,
   bpm: defaultSettings.bpm,
   swing: 0,
+  shape: defaultShape,
   seed: null,
   count: 1,
   out: ".",
 };
 
-type Reader = (text: string) => Partial<CliOptions> | string;
+/** Reads an option's value given the options read so far: the options it sets, or the message for a bad value. */
+type Reader = (
+  text: string,
+  options: Readonly<CliOptions>,
+) => Partial<CliOptions> | string;
 
 /** A number that is finite and within a range, or null: decimal text only, no hex or exponent games. */
 function numberIn(text: string, min: number, max: number): number | null {
@@ -68,14 +82,34 @@ function numberIn(text: string, min: number, max: number): number | null {
   return value >= min && value <= max ? value : null;
 }
 
-/** A whole number within a range, or null. */
+/** A whole number within a range, or null; a minus sign only where the range goes below 0. */
 function wholeIn(text: string, min: number, max: number): number | null {
-  if (!/^\d+$/.test(text)) return null;
-  const value = Number(text);
+  if (!(min < 0 ? /^-?\d+$/ : /^\d+$/).test(text)) return null;
+  // Adding 0 reads "-0" as 0.
+  const value = Number(text) + 0;
   return value >= min && value <= max ? value : null;
 }
 
 const list = (values: readonly (string | number)[]) => values.join(", ");
+
+/** A reader of a percentage 0 to 100, which `set` turns, as a fraction 0..1, into the options it sets. */
+function percentReader(
+  name: string,
+  set: (fraction: number, options: Readonly<CliOptions>) => Partial<CliOptions>,
+): Reader {
+  return (text, options) => {
+    const percent = numberIn(text, 0, 100);
+    return percent !== null
+      ? set(percent / 100, options)
+      : `--${name} must be a number from 0 to 100 (percent)`;
+  };
+}
+
+/** A reader of one of the Shape row's amounts, in percent. */
+const amountReader = (control: Exclude<ShapeControl, "register">) =>
+  percentReader(control, (amount, { shape }) => ({
+    shape: { ...shape, [control]: amount },
+  }));
 
 // Each reader gives the options its value sets, or the message for a bad value.
 const readers: Readonly<Record<string, Reader>> = {
@@ -105,12 +139,17 @@ const readers: Readonly<Record<string, Reader>> = {
       ? { bpm }
       : `--bpm must be a number from ${minBpm} to ${maxBpm}`;
   },
-  swing: (text) => {
-    const percent = numberIn(text, 0, 100);
-    return percent !== null
-      ? { swing: percent / 100 }
-      : "--swing must be a number from 0 to 100 (percent)";
+  swing: percentReader("swing", (swing) => ({ swing })),
+  density: amountReader("density"),
+  complexity: amountReader("complexity"),
+  register: (text, { shape }) => {
+    const register = wholeIn(text, minRegister, maxRegister);
+    return register !== null
+      ? { shape: { ...shape, register } }
+      : `--register must be a whole number from ${minRegister} to ${maxRegister} (octaves)`;
   },
+  gate: amountReader("gate"),
+  accent: amountReader("accent"),
   seed: (text) => {
     const seed = wholeIn(text, 0, maxSeed);
     return seed !== null && isSeed(seed)
@@ -153,7 +192,7 @@ export function parseCommand(args: readonly string[]): ParsedCommand {
         return { kind: "error", message: `--${name} needs a value` };
       value = args[++i];
     }
-    const result = readers[name](value);
+    const result = readers[name](value, options);
     if (typeof result === "string")
       return { kind: "error", message: `${result} (got "${value}")` };
     Object.assign(options, result);
@@ -166,6 +205,8 @@ export function parseCommand(args: readonly string[]): ParsedCommand {
     };
   return { kind: "run", options };
 }
+
+const percent = (fraction: number) => Math.round(fraction * 100);
 
 /** The help text: every option with its choices as the app's menus label them. */
 export function helpText(): string {
@@ -180,7 +221,8 @@ export function helpText(): string {
     "",
     "Makes Lumeno MIDI patterns with the built-in generators and writes each as a",
     "Standard MIDI File named as the app names it. A seed always gives the same",
-    "pattern, the same as the app's Generate with that seed, key forcing on.",
+    "pattern, the same as the app's Generate with that seed, key forcing on; the",
+    "Shape options are the app's Shape row, and at their defaults change nothing.",
     "",
     "Options:",
     `  --part PART    the part (default ${defaultOptions.part}):`,
@@ -191,6 +233,12 @@ export function helpText(): string {
     `  --bars N       the length in bars: ${list(barChoices)} (default ${defaultOptions.bars})`,
     `  --bpm BPM      the tempo, ${minBpm} to ${maxBpm} (default ${defaultOptions.bpm})`,
     "  --swing PCT    swing in percent, 0 to 100 (default 0)",
+    `  --density PCT  notes per bar in percent, 0 to 100 (default ${percent(defaultShape.density)})`,
+    "  --complexity PCT",
+    `                 syncopation and variety in percent, 0 to 100 (default ${percent(defaultShape.complexity)})`,
+    `  --register N   octaves up or down, a whole number from ${minRegister} to ${maxRegister} (default ${defaultShape.register})`,
+    `  --gate PCT     note length in percent, 0 staccato to 100 legato (default ${percent(defaultShape.gate)})`,
+    `  --accent PCT   accent strength in percent, 0 even to 100 strong (default ${percent(defaultShape.accent)})`,
     `  --seed N       the seed, a whole number from 0 to ${maxSeed} (default: a new random seed)`,
     `  --count N      how many patterns, 1 to ${maxCount}; with --seed, seeds N, N+1, … (default 1)`,
     "  --out DIR      the folder to write into, made if missing (default: the current folder)",

@@ -1,16 +1,47 @@
 import { describe, expect, it } from "vitest";
-import { partIds } from "../music/parts";
+import type { Note } from "../music/notes";
+import { isDrumPart, partIds } from "../music/parts";
 import { stackOf, swingStack } from "../state/stack";
 import { pageGenerate } from "../test/pageGenerate";
 import { constant } from "../test/random";
 import { stackExport } from "../ui/stackWorkflow";
-import { defaultOptions, type CliOptions } from "./options";
+import { defaultOptions, parseCommand, type CliOptions } from "./options";
 import { cliPattern, fileLine, freeFileName, makeFiles } from "./patterns";
 
 const options = (over: Partial<CliOptions>): CliOptions => ({
   ...defaultOptions,
   ...over,
 });
+
+/** The options a command line runs with. */
+function parsed(args: string[]): CliOptions {
+  const command = parseCommand(args);
+  if (command.kind !== "run") throw new Error(`${args.join(" ")} does not run`);
+  return command.options;
+}
+
+/** Expects the files of a run with these options to be those the app saves for the same seeds. */
+function expectAppFiles(given: CliOptions): void {
+  const files = makeFiles(given);
+  expect(files.map((file) => file.seed)).toEqual(
+    Array.from({ length: given.count }, (_, i) => (given.seed ?? 0) + i),
+  );
+  for (const file of files) {
+    const pattern = pageGenerate(given, file.seed);
+    const app = stackExport(
+      swingStack(stackOf(pattern), given.swing),
+      "stack",
+      given.bpm,
+    );
+    expect(file.bytes).toEqual(app?.bytes);
+    expect(file.fileName).toBe(app?.fileName);
+    expect(file.noteCount).toBe(pattern.notes.length);
+  }
+}
+
+/** The notes by start, then pitch, to compare the same notes whatever their order. */
+const byStart = (notes: readonly Note[]) =>
+  [...notes].sort((a, b) => a.s - b.s || a.p - b.p);
 
 describe("cliPattern", () => {
   it.each(partIds)("makes the %s Generate makes from each seed", (part) => {
@@ -32,26 +63,52 @@ describe("makeFiles", () => {
     partIds.map(
       (part, i) => [part, { part, seed: 1000 * i, swing: i / 8 }] as const,
     ),
-  )("writes the %s files the app saves for the same seeds", (_, over) => {
-    const given = options({ ...over, count: 3, bars: 2, bpm: 128 });
-    const files = makeFiles(given);
-    expect(files.map((file) => file.seed)).toEqual([
-      given.seed,
-      (given.seed ?? 0) + 1,
-      (given.seed ?? 0) + 2,
-    ]);
-    for (const file of files) {
-      const pattern = pageGenerate(given, file.seed);
-      const app = stackExport(
-        swingStack(stackOf(pattern), given.swing),
-        "stack",
-        128,
+  )("writes the %s files the app saves for the same seeds", (_, over) =>
+    expectAppFiles(options({ ...over, count: 3, bars: 2, bpm: 128 })),
+  );
+
+  it.each(
+    partIds.map(
+      (part, i) =>
+        [
+          part,
+          {
+            density: (i % 5) / 4,
+            complexity: 1 - (i % 3) / 2,
+            register: (i % 5) - 2,
+            gate: (i % 4) / 3,
+            accent: 0.2,
+          },
+        ] as const,
+    ),
+  )(
+    "writes the %s files the app saves with the Shape row at %j",
+    (part, shape) =>
+      expectAppFiles(
+        options({ part, shape, seed: 7, count: 2, bars: 4, bpm: 128 }),
+      ),
+  );
+
+  it.each(partIds)(
+    "writes the same %s files with the Shape options at their defaults as without them",
+    (part) => {
+      const args = ["--part", part, "--seed", "42", "--count", "3"];
+      const shapeDefaults = [
+        "--density=50",
+        "--complexity",
+        "50",
+        "--register",
+        "0",
+        "--gate",
+        "50",
+        "--accent",
+        "50",
+      ];
+      expect(makeFiles(parsed([...args, ...shapeDefaults]))).toEqual(
+        makeFiles(parsed(args)),
       );
-      expect(file.bytes).toEqual(app?.bytes);
-      expect(file.fileName).toBe(app?.fileName);
-      expect(file.noteCount).toBe(pattern.notes.length);
-    }
-  });
+    },
+  );
 
   it("makes the golden table's lead of seed 0", () => {
     const pattern = cliPattern(options({ bars: 2 }), 0);
@@ -74,6 +131,55 @@ describe("makeFiles", () => {
       "Lumeno_A_lead_#188_A_142bpm.mid\tseed 0\t12 notes\tA4–F5",
     );
   });
+});
+
+describe("the Shape options", () => {
+  const seeds = [0, 42, 4294967295];
+
+  it.each(partIds)("give more %s notes at density 100 than at 0", (part) => {
+    for (const seed of seeds) {
+      const notes = (density: string) =>
+        cliPattern(parsed(["--part", part, "--density", density]), seed).notes
+          .length;
+      expect(notes("100")).toBeGreaterThan(notes("0"));
+    }
+  });
+
+  it.each(
+    partIds
+      .filter((part) => !isDrumPart(part))
+      .flatMap((part) =>
+        [-2, -1, 1, 2].map((octaves) => [part, octaves] as const),
+      ),
+  )("move every %s pitch by %i octaves", (part, octaves) => {
+    for (const seed of seeds) {
+      const made = (register: number) =>
+        cliPattern(parsed(["--part", part, `--register=${register}`]), seed)
+          .notes;
+      // A pitch moved off the keyboard comes back by octaves into 0..127.
+      const moved = (p: number) => {
+        let q = p + 12 * octaves;
+        while (q > 127) q -= 12;
+        while (q < 0) q += 12;
+        return q;
+      };
+      expect(byStart(made(octaves))).toEqual(
+        byStart(made(0).map((note) => ({ ...note, p: moved(note.p) }))),
+      );
+    }
+  });
+
+  it.each([-2, 2])(
+    "leave the drum lanes where they are at register %i",
+    (register) => {
+      for (const seed of seeds) {
+        const drums = (at: number) =>
+          cliPattern(parsed(["--part", "drums", `--register=${at}`]), seed)
+            .notes;
+        expect(drums(register)).toEqual(drums(0));
+      }
+    },
+  );
 });
 
 describe("freeFileName", () => {

@@ -30,6 +30,7 @@ export function cliPattern(options: CliOptions, seed: number): PatternRecord {
     root: options.root,
     scale: options.scale,
     bars: options.bars,
+    shape: options.shape,
     lock: "none" as const,
   };
   const plan = planGeneration(settings, null, false, options.bpm);

@@ -10,12 +10,14 @@ import { builtinPattern, finishPattern, planGeneration } from "../ui/workflow";
 // against the page rather than against itself.
 
 /**
- * What a click on Generate makes on a fresh page with the options as its settings and
- * `seed` in the Seed field: the plan for an empty stack, a lone chord part's progression
- * drawn first from the seeded stream, then the notes and name from the same stream.
+ * What a click on Generate makes on a fresh page with the options as its settings (the
+ * shape, when given, on the Shape row) and `seed` in the Seed field: the plan for an
+ * empty stack, a lone chord part's progression drawn first from the seeded stream, then
+ * the notes and name from the same stream.
  */
 export function pageGenerate(
-  given: Pick<CliOptions, "part" | "root" | "scale" | "bars" | "bpm">,
+  given: Pick<CliOptions, "part" | "root" | "scale" | "bars" | "bpm"> &
+    Partial<Pick<CliOptions, "shape">>,
   seed: number,
 ): PatternRecord {
   const settings = {
@@ -25,6 +27,7 @@ export function pageGenerate(
     scale: given.scale,
     bars: given.bars,
     bpm: given.bpm,
+    shape: given.shape ?? defaultSettings.shape,
   };
   const plan = planGeneration(settings, null, false, given.bpm);
   if (!plan.ok) throw new Error(plan.error);
