@@ -1,0 +1,210 @@
+import { describe, expect, it } from "vitest";
+import { defaultShape, type ShapeControl } from "../music/shape";
+import { defaultSettings } from "../state/document";
+import type { PatternRecord } from "../state/pattern";
+import { emptyStack, type StackRecord } from "../state/stack";
+import {
+  aiKeepsNotesStatus,
+  continuesGesture,
+  formatRegister,
+  knobFromShape,
+  reshapePlan,
+  reshapeSeed,
+  shapeBurstMs,
+  shapeControlIgnored,
+  shapeFromKnob,
+  type ShapeGesture,
+} from "./shapeWorkflow";
+import { seedError } from "./workflow";
+
+describe("knobFromShape and shapeFromKnob", () => {
+  it.each([
+    ["register", -2, 0],
+    ["register", -1, 0.25],
+    ["register", 0, 0.5],
+    ["register", 2, 1],
+    ["density", 0, 0],
+    ["gate", 0.3, 0.3],
+    ["accent", 1, 1],
+  ] as [ShapeControl, number, number][])(
+    "%s %s sits at %s on its knob and reads back",
+    (control, value, knob) => {
+      expect(knobFromShape(control, value)).toBe(knob);
+      expect(shapeFromKnob(control, knob)).toBe(value);
+    },
+  );
+
+  it.each([
+    ["register", 0.74, 1],
+    ["register", 0.6, 0],
+    ["register", 0.12, -2],
+    ["density", 0.5466, 0.55],
+    ["complexity", 0.004, 0],
+  ] as [ShapeControl, number, number][])(
+    "%s reads a knob at %s as %s",
+    (control, knob, value) => {
+      expect(shapeFromKnob(control, knob)).toBe(value);
+    },
+  );
+});
+
+describe("formatRegister", () => {
+  it.each([
+    [0, "\u22122 oct"],
+    [0.25, "\u22121 oct"],
+    [0.5, "0 oct"],
+    [0.75, "+1 oct"],
+    [1, "+2 oct"],
+  ])("a knob at %s shows %s", (knob, text) => {
+    expect(formatRegister(knob)).toBe(text);
+  });
+});
+
+describe("shapeControlIgnored", () => {
+  it("dims register and gate for drums only", () => {
+    const ignored = (part: "drums" | "bass") =>
+      (["density", "complexity", "register", "gate", "accent"] as const).filter(
+        (control) => shapeControlIgnored(control, part),
+      );
+    expect(ignored("drums")).toEqual(["register", "gate"]);
+    expect(ignored("bass")).toEqual([]);
+  });
+});
+
+describe("reshapeSeed", () => {
+  it.each([
+    ["no pattern", null, "", { kind: "keep", status: null }],
+    [
+      "an AI pattern",
+      { ai: true as const },
+      "7",
+      { kind: "keep", status: aiKeepsNotesStatus },
+    ],
+    ["a pattern without seed", {}, "7", { kind: "keep", status: null }],
+    ["the pattern's seed", { seed: 321 }, "  ", { kind: "seed", seed: 321 }],
+    ["the field's seed", { seed: 321 }, " 42 ", { kind: "seed", seed: 42 }],
+    ["a bad field", { seed: 321 }, "1.5", { kind: "error", error: seedError }],
+  ])("with %s", (_, pattern, text, expected) => {
+    expect(reshapeSeed(pattern, text)).toEqual(expected);
+  });
+});
+
+describe("reshapePlan", () => {
+  const pattern: PatternRecord = {
+    name: "C bass #120",
+    bars: 8,
+    root: 0,
+    scale: "phryg",
+    part: "bass",
+    seed: 9,
+    notes: [{ p: 36, s: 0, d: 0.25, v: 100 }],
+  };
+  const shape = { ...defaultShape, density: 0.8, register: -1 };
+
+  it("asks for the pattern's own part, key and length with the new shape and keeps nothing", () => {
+    const settings = {
+      ...defaultSettings,
+      part: "lead" as const,
+      root: 9,
+      scale: "minor" as const,
+      bars: 4,
+      lock: "rhythm" as const,
+      idea: " dark ",
+    };
+    const plan = reshapePlan(settings, pattern, shape, 130);
+    expect(plan).toMatchObject({
+      variation: false,
+      keepSource: null,
+      lock: "none",
+      request: {
+        part: "bass",
+        root: 0,
+        scale: "phryg",
+        bars: 8,
+        bpm: 130,
+        idea: "dark",
+        snap: defaultSettings.snap,
+        drumKick: defaultSettings.drumKick,
+        shape,
+      },
+    });
+    expect(plan.keepSkipped).toBeUndefined();
+  });
+});
+
+describe("continuesGesture", () => {
+  const stack: StackRecord = { ...emptyStack };
+  const other: StackRecord = { ...emptyStack };
+  const last = (more: Partial<ShapeGesture>): ShapeGesture => ({
+    control: "density",
+    motion: "step",
+    at: 1000,
+    stack,
+    released: false,
+    ...more,
+  });
+
+  it.each([
+    ["nothing before", null, "density", "step", 1100, stack, false],
+    [
+      "a quick step",
+      last({}),
+      "density",
+      "step",
+      1000 + shapeBurstMs,
+      stack,
+      true,
+    ],
+    [
+      "a late step",
+      last({}),
+      "density",
+      "step",
+      1001 + shapeBurstMs,
+      stack,
+      false,
+    ],
+    ["another knob", last({}), "gate", "step", 1100, stack, false],
+    ["a changed stack", last({}), "density", "step", 1100, other, false],
+    [
+      "a step after a drag",
+      last({ motion: "drag" }),
+      "density",
+      "step",
+      1100,
+      stack,
+      false,
+    ],
+    [
+      "a held drag",
+      last({ motion: "drag", at: 0 }),
+      "density",
+      "drag",
+      9000,
+      stack,
+      true,
+    ],
+    [
+      "a released drag",
+      last({ motion: "drag", released: true }),
+      "density",
+      "drag",
+      1100,
+      stack,
+      false,
+    ],
+    [
+      "a reset",
+      last({ motion: "reset" }),
+      "density",
+      "reset",
+      1100,
+      stack,
+      false,
+    ],
+  ] as const)("%s", (_, before, control, motion, at, current, continues) => {
+    expect(continuesGesture(before, control, motion, at, current)).toBe(
+      continues,
+    );
+  });
+});

@@ -1,0 +1,146 @@
+import { isDrumPart, type PartId } from "../music/parts";
+import {
+  maxRegister,
+  minRegister,
+  type Shape,
+  type ShapeControl,
+} from "../music/shape";
+import type { Settings } from "../state/document";
+import type { PatternRecord } from "../state/pattern";
+import type { StackRecord } from "../state/stack";
+import type { KnobMotion } from "./preview/knobMath";
+import { planGeneration, seedFromField, type GenerationPlan } from "./workflow";
+
+// The Shape row's decisions: how its knobs map to the controls, which pattern a turn
+// reshapes and with which seed, and which turns make one undo step together.
+
+/** The controls a drum map has no use for: it has no register, and its hits are one-shots. */
+export const drumsIgnore: readonly ShapeControl[] = ["register", "gate"];
+
+/** The title of a Shape knob that does not apply to drums: "Gate does not apply to drums". */
+export function drumsIgnoreNote(label: string): string {
+  return `${label} does not apply to drums`;
+}
+
+/** Whether a control does nothing for a part: shapeControlIgnored("register", "drums") is true. */
+export function shapeControlIgnored(
+  control: ShapeControl,
+  part: PartId,
+): boolean {
+  return isDrumPart(part) && drumsIgnore.includes(control);
+}
+
+/** The register's whole octaves the knob steps through: 4, from −2 to +2. */
+export const registerSteps = maxRegister - minRegister;
+
+/** A control's value as its knob's 0..1 position: knobFromShape("register", 1) is 0.75, knobFromShape("gate", 0.3) is 0.3. */
+export function knobFromShape(control: ShapeControl, value: number): number {
+  if (control !== "register") return value;
+  return (value - minRegister) / registerSteps;
+}
+
+/**
+ * A knob's position as the control's value: whole octaves for the register, amounts
+ * rounded to hundredths (what the knob shows) so that a stored shape reads as shown.
+ * shapeFromKnob("register", 0.74) is 1, shapeFromKnob("density", 0.5466) is 0.55.
+ */
+export function shapeFromKnob(control: ShapeControl, knob: number): number {
+  if (control === "register")
+    return Math.round(minRegister + knob * registerSteps);
+  return Math.round(knob * 100) / 100;
+}
+
+/** The register knob's text from its position: "+1 oct", "0 oct", "−2 oct". */
+export function formatRegister(knob: number): string {
+  const octaves = shapeFromKnob("register", knob);
+  if (octaves > 0) return `+${octaves} oct`;
+  if (octaves < 0) return `\u2212${-octaves} oct`;
+  return "0 oct";
+}
+
+/** The status when a Shape knob meets an AI pattern. */
+export const aiKeepsNotesStatus =
+  "AI patterns keep their notes; the Shape applies to the next Generate.";
+
+/** The status after a Shape knob reshaped the selected pattern. */
+export const reshapedStatus =
+  "Pattern reshaped. Drag the piano roll into your DAW.";
+
+/**
+ * What a turned Shape knob does to the selected pattern: reshape it from a seed, or leave
+ * its notes (no pattern, an AI one, one stored before seeds) with a status to show, or
+ * null for none, or an error for a Seed field holding no seed. The Seed field's seed
+ * wins, as it does for Generate; with the field empty the pattern's own seed is used.
+ */
+export type ReshapeSeed =
+  | { kind: "seed"; seed: number }
+  | { kind: "keep"; status: string | null }
+  | { kind: "error"; error: string };
+
+/** The seed a Shape knob reshapes `pattern` from, or why it leaves the notes alone. */
+export function reshapeSeed(
+  pattern: Pick<PatternRecord, "seed" | "ai"> | null,
+  seedText: string,
+): ReshapeSeed {
+  if (pattern === null) return { kind: "keep", status: null };
+  if (pattern.ai === true) return { kind: "keep", status: aiKeepsNotesStatus };
+  if (pattern.seed === undefined) return { kind: "keep", status: null };
+  if (seedText.trim() === "") return { kind: "seed", seed: pattern.seed };
+  const chosen = seedFromField(seedText);
+  return chosen.ok
+    ? { kind: "seed", seed: chosen.seed }
+    : { kind: "error", error: chosen.error };
+}
+
+/**
+ * What Generate would ask for to make `pattern` again with `shape`: its own part, key,
+ * scale and length, the settings' idea, key forcing and kick, and never a keep mode, so
+ * the pattern being reshaped is not merged into its own new notes.
+ */
+export function reshapePlan(
+  settings: Settings,
+  pattern: PatternRecord,
+  shape: Shape,
+  bpm: number,
+): GenerationPlan {
+  const { part, root, scale, bars } = pattern;
+  const asked = { ...settings, part, root, scale, bars, shape };
+  const plan = planGeneration({ ...asked, lock: "none" }, pattern, false, bpm);
+  // A plan that is not a variation always succeeds.
+  if (!plan.ok) throw new Error(plan.error);
+  return plan;
+}
+
+/** How long wheel and key steps on one knob may lie apart and still make one undo step, in ms. */
+export const shapeBurstMs = 400;
+
+/** One knob gesture: its control, how it turns, its last change and the stack that left. */
+export interface ShapeGesture {
+  control: ShapeControl;
+  motion: KnobMotion;
+  /** When its last change came, in ms. */
+  at: number;
+  /** The stack its last change left: any other change to the stack ends the gesture. */
+  stack: StackRecord;
+  /** Whether a drag's press was released. */
+  released: boolean;
+}
+
+/**
+ * Whether a knob change at `at` belongs to the gesture `last`, replacing the stack it left
+ * instead of making a new undo step: a drag until its release, wheel and key steps while
+ * they follow each other within shapeBurstMs, never a reset. Turning another knob, or
+ * any other change to the stack (an undo, a new layer), starts a new gesture.
+ */
+export function continuesGesture(
+  last: ShapeGesture | null,
+  control: ShapeControl,
+  motion: KnobMotion,
+  at: number,
+  stack: StackRecord,
+): boolean {
+  if (last === null || last.stack !== stack) return false;
+  if (last.control !== control || last.motion !== motion) return false;
+  if (motion === "drag") return !last.released;
+  return motion === "step" && at - last.at <= shapeBurstMs;
+}
