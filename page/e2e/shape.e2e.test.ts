@@ -1,0 +1,77 @@
+import type { Page } from "playwright-core";
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import type { UiDocument } from "../src/state/document";
+import { openBuiltPage, type Chromium, type Watched } from "./browser";
+
+// The Shape row in Chromium with the real pointer: a drag on the Density knob reshapes
+// the pattern from its seed with more notes in the roll, and Undo takes the whole drag
+// back in one step.
+
+let chromium: Chromium;
+let page: Page;
+let watched: Watched;
+
+async function storedDocument(): Promise<UiDocument> {
+  // The page saves 150 ms after the last change.
+  await page.waitForTimeout(400);
+  const text = await page.evaluate(() =>
+    localStorage.getItem("lumeno_plugin_dev_state"),
+  );
+  return JSON.parse(text ?? "null") as UiDocument;
+}
+
+const noteCount = async () =>
+  Number((await page.locator(".meta span").first().innerText()).split(" ")[0]);
+const rollImage = () => page.locator("canvas.roll").screenshot();
+
+beforeAll(async () => {
+  ({ chromium, page, watched } = await openBuiltPage({
+    viewport: { width: 1000, height: 700 },
+  }));
+});
+
+afterAll(async () => {
+  await chromium?.close();
+});
+
+describe("the Shape row in Chromium", () => {
+  it("reshapes the pattern with more notes as Density is dragged up, and undoes the drag in one step", async () => {
+    await page.locator("#seed").fill("321");
+    await page.getByRole("button", { name: "Generate" }).click();
+    await page.locator(".meta b").waitFor();
+    const first = (await storedDocument()).pattern;
+    const firstCount = await noteCount();
+    expect(firstCount).toBe(first?.notes.length);
+    const firstImage = await rollImage();
+
+    const density = page.getByRole("slider", { name: "Density" });
+    const box = await density.boundingBox();
+    if (box === null) throw new Error("no Density knob");
+    const x = box.x + box.width / 2;
+    const y = box.y + box.height / 2;
+    await page.mouse.move(x, y);
+    await page.mouse.down();
+    // 60 px of the knob's 150 px travel: from 50% to 90%, in six moves.
+    await page.mouse.move(x, y - 60, { steps: 6 });
+    await page.mouse.up();
+    expect(await density.getAttribute("aria-valuetext")).toBe("90%");
+
+    const denser = (await storedDocument()).pattern;
+    expect(denser?.seed).toBe(321);
+    expect(denser?.name).toBe(first?.name);
+    expect(denser?.shape?.density).toBe(0.9);
+    expect(await noteCount()).toBe(denser?.notes.length);
+    expect(await noteCount()).toBeGreaterThan(firstCount);
+    expect((await rollImage()).equals(firstImage)).toBe(false);
+
+    await page.getByRole("button", { name: "Undo" }).click();
+    expect((await storedDocument()).pattern).toEqual(first);
+    expect(await noteCount()).toBe(firstCount);
+    expect(await density.getAttribute("aria-valuetext")).toBe("50%");
+    expect((await rollImage()).equals(firstImage)).toBe(true);
+    // One step back was the whole drag; the next goes to before Generate.
+    await page.getByRole("button", { name: "Undo" }).click();
+    expect((await storedDocument()).pattern).toBeNull();
+    expect(watched.errors).toEqual([]);
+  });
+});
