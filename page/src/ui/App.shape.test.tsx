@@ -17,6 +17,7 @@ import {
 import { swingSettleMs } from "./App";
 import {
   aiKeepsNotesStatus,
+  noSeedKeepsNotesStatus,
   reshapedStatus,
   shapeBurstMs,
 } from "./shapeWorkflow";
@@ -186,24 +187,32 @@ describe("the Shape row", () => {
     expect((await saved()).pattern).toEqual(fromField);
   });
 
-  it("leaves an AI pattern's notes and keeps its turn for the next Generate", async () => {
-    const ai: PatternRecord = {
-      name: "A lead (AI)",
-      bars: 4,
-      root: 9,
-      scale: "minor",
-      part: "lead",
-      ai: true,
-      notes: [{ p: 57, s: 0, d: 1, v: 100 }],
-    };
-    await mount(serializeUiState(defaultSettings, ai, true));
-    fireEvent.keyDown(knob("Accent"), { key: "ArrowUp" });
-    const document_ = await saved();
-    expect(document_.pattern).toEqual(ai);
-    expect(document_.settings.shape).toEqual({ ...defaultShape, accent: 0.55 });
-    expect(status()).toBe(aiKeepsNotesStatus);
-    expect(button("Undo").disabled).toBe(true);
-  });
+  const lead: PatternRecord = {
+    name: "A lead #100",
+    bars: 4,
+    root: 9,
+    scale: "minor",
+    part: "lead",
+    notes: [{ p: 57, s: 0, d: 1, v: 100 }],
+  };
+  it.each([
+    ["an AI pattern", { ...lead, ai: true as const }, aiKeepsNotesStatus],
+    ["a pattern stored before seeds", lead, noSeedKeepsNotesStatus],
+  ])(
+    "leaves the notes of %s and keeps the turn for the next Generate",
+    async (_, pattern, note) => {
+      await mount(serializeUiState(defaultSettings, pattern, true));
+      fireEvent.keyDown(knob("Accent"), { key: "ArrowUp" });
+      const document_ = await saved();
+      expect(document_.pattern).toEqual(pattern);
+      expect(document_.settings.shape).toEqual({
+        ...defaultShape,
+        accent: 0.55,
+      });
+      expect(status()).toBe(note);
+      expect(button("Undo").disabled).toBe(true);
+    },
+  );
 
   it("dims Register and Gate for drums and still reshapes them with Density", async () => {
     await mount();

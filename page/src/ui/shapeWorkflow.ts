@@ -62,14 +62,18 @@ export function formatRegister(knob: number): string {
 export const aiKeepsNotesStatus =
   "AI patterns keep their notes; the Shape applies to the next Generate.";
 
+/** The status when a Shape knob meets a pattern stored before patterns had seeds. */
+export const noSeedKeepsNotesStatus =
+  "This pattern has no seed to remake it from; the Shape applies to the next Generate.";
+
 /** The status after a Shape knob reshaped the selected pattern. */
 export const reshapedStatus =
   "Pattern reshaped. Drag the piano roll into your DAW.";
 
 /**
  * What a turned Shape knob does to the selected pattern: reshape it from a seed, or leave
- * its notes (no pattern, an AI one, one stored before seeds) with a status to show, or
- * null for none, or an error for a Seed field holding no seed. The Seed field's seed
+ * its notes (no pattern, an AI one, one stored before seeds) with a status to show (null
+ * without a pattern), or an error for a Seed field holding no seed. The Seed field's seed
  * wins, as it does for Generate; with the field empty the pattern's own seed is used.
  */
 export type ReshapeSeed =
@@ -84,7 +88,8 @@ export function reshapeSeed(
 ): ReshapeSeed {
   if (pattern === null) return { kind: "keep", status: null };
   if (pattern.ai === true) return { kind: "keep", status: aiKeepsNotesStatus };
-  if (pattern.seed === undefined) return { kind: "keep", status: null };
+  if (pattern.seed === undefined)
+    return { kind: "keep", status: noSeedKeepsNotesStatus };
   if (seedText.trim() === "") return { kind: "seed", seed: pattern.seed };
   const chosen = seedFromField(seedText);
   return chosen.ok
