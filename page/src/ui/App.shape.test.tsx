@@ -170,6 +170,16 @@ describe("the Shape row", () => {
     expect((await saved()).settings.shape.register).toBe(1);
   });
 
+  it("moves the amounts in hundredths, gathering a trackpad's small wheel turns", async () => {
+    await generatedLead();
+    const density = knob("Density");
+    // 2 of the wheel's 500 per full turn is 0.004: four of them reach 0.52.
+    for (let i = 0; i < 4; i++) fireEvent.wheel(density, { deltaY: -2 });
+    expect(shown("Density")).toBe("52%");
+    for (let i = 0; i < 3; i++) fireEvent.keyDown(density, { key: "ArrowUp" });
+    expect((await saved()).settings.shape.density).toBe(0.67);
+  });
+
   it("reshapes from the Seed field's seed when it holds one, and says so when it holds none", async () => {
     const first = await generatedLead();
     fireEvent.change(document.getElementById("seed") as HTMLElement, {

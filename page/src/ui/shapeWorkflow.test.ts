@@ -14,6 +14,7 @@ import {
   shapeBurstMs,
   shapeControlIgnored,
   shapeFromKnob,
+  shapeKnobSteps,
   type ShapeGesture,
 } from "./shapeWorkflow";
 import { seedError } from "./workflow";
@@ -39,14 +40,22 @@ describe("knobFromShape and shapeFromKnob", () => {
     ["register", 0.74, 1],
     ["register", 0.6, 0],
     ["register", 0.12, -2],
-    ["density", 0.5466, 0.55],
-    ["complexity", 0.004, 0],
   ] as [ShapeControl, number, number][])(
     "%s reads a knob at %s as %s",
     (control, knob, value) => {
       expect(shapeFromKnob(control, knob)).toBe(value);
     },
   );
+});
+
+describe("shapeKnobSteps", () => {
+  it("steps Register in octaves and the amounts in hundredths", () => {
+    expect(
+      (["density", "complexity", "register", "gate", "accent"] as const).map(
+        shapeKnobSteps,
+      ),
+    ).toEqual([100, 100, 4, 100, 100]);
+  });
 });
 
 describe("formatRegister", () => {

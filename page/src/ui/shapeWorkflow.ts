@@ -40,14 +40,18 @@ export function knobFromShape(control: ShapeControl, value: number): number {
 }
 
 /**
- * A knob's position as the control's value: whole octaves for the register, amounts
- * rounded to hundredths (what the knob shows) so that a stored shape reads as shown.
- * shapeFromKnob("register", 0.74) is 1, shapeFromKnob("density", 0.5466) is 0.55.
+ * The steps a control's knob moves between: whole octaves for the register, hundredths
+ * (what the knob shows) for the amounts, so a stored shape reads as shown.
  */
+export function shapeKnobSteps(control: ShapeControl): number {
+  return control === "register" ? registerSteps : 100;
+}
+
+/** A knob's position as the control's value: shapeFromKnob("register", 0.74) is 1, shapeFromKnob("gate", 0.3) is 0.3. */
 export function shapeFromKnob(control: ShapeControl, knob: number): number {
   if (control === "register")
     return Math.round(minRegister + knob * registerSteps);
-  return Math.round(knob * 100) / 100;
+  return knob;
 }
 
 /** The register knob's text from its position: "+1 oct", "0 oct", "−2 oct". */

@@ -12,9 +12,9 @@ import {
   drumsIgnoreNote,
   formatRegister,
   knobFromShape,
-  registerSteps,
   shapeControlIgnored,
   shapeFromKnob,
+  shapeKnobSteps,
 } from "../shapeWorkflow";
 
 /** Properties of the Shape row. */
@@ -28,7 +28,7 @@ export interface ShapeRowProps {
   onRelease: (control: ShapeControl) => void;
 }
 
-/** The five Shape knobs in one compact row; Register steps in whole octaves. */
+/** The five Shape knobs in one compact row; Register steps in whole octaves, the others in hundredths. */
 export function ShapeRow({ shape, part, onChange, onRelease }: ShapeRowProps) {
   return (
     <div className="shape" role="group" aria-labelledby="shape-title">
@@ -38,16 +38,14 @@ export function ShapeRow({ shape, part, onChange, onRelease }: ShapeRowProps) {
       <div className="knobs">
         {shapeControls.map((control) => {
           const label = shapeLabels[control];
-          const register = control === "register";
           return (
             <Knob
               key={control}
               label={label}
               value={knobFromShape(control, shape[control])}
               defaultValue={knobFromShape(control, defaultShape[control])}
-              {...(register
-                ? { steps: registerSteps, format: formatRegister }
-                : {})}
+              steps={shapeKnobSteps(control)}
+              {...(control === "register" ? { format: formatRegister } : {})}
               {...(shapeControlIgnored(control, part)
                 ? { inactive: drumsIgnoreNote(label) }
                 : {})}

@@ -31,7 +31,7 @@ export interface KnobProps {
   defaultValue: number;
   /** The value's display text; a percentage by default. */
   format?: (value: number) => string;
-  /** Equal steps the range is cut into, for a knob that moves only between them. */
+  /** Equal steps the range is cut into, for a knob that moves only between them; a key moves at least one. */
   steps?: number;
   /** Why the knob does not apply here: it is then shown dimmed with this as its title, and takes no input. */
   inactive?: string;

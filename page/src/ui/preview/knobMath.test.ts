@@ -152,13 +152,21 @@ describe("knobSnap", () => {
 
 describe("knobKeyValue on a stepped knob", () => {
   it.each([
-    [0.5, "ArrowUp", false, 0.75],
-    [0.5, "ArrowLeft", true, 0.25],
-    [1, "ArrowRight", false, 1],
-    [0, "ArrowDown", false, 0],
-  ])("%s with %s (Shift %s) gives %s", (value, key, shift, next) => {
-    expect(knobKeyValue(value, key, shift, 4)).toBe(next);
-  });
+    [0.5, "ArrowUp", false, 4, 0.75],
+    [0.5, "ArrowLeft", true, 4, 0.25],
+    [1, "ArrowRight", false, 4, 1],
+    [0, "ArrowDown", false, 4, 0],
+    // Hundredths: the usual 5 % and 1 % steps, landing on whole hundredths.
+    [0.55, "ArrowUp", false, 100, 0.6],
+    [0.55, "ArrowUp", true, 100, 0.56],
+    [0.98, "ArrowUp", false, 100, 1],
+    [0.03, "ArrowDown", false, 100, 0],
+  ])(
+    "%s with %s (Shift %s) on %s steps gives %s",
+    (value, key, shift, steps, next) => {
+      expect(knobKeyValue(value, key, shift, steps)).toBe(next);
+    },
+  );
 });
 
 describe("knobWheelTurn", () => {

@@ -77,17 +77,24 @@ export function knobSnap(value: number, steps?: number): number {
   return steps === undefined ? value : Math.round(value * steps) / steps;
 }
 
-/** The value after a key press, or null for keys the knob leaves alone; a stepped knob moves one step. */
+/**
+ * The value after a key press, or null for keys the knob leaves alone. A stepped knob
+ * moves at least one of its steps and lands on one: knobKeyValue(0.5, "ArrowUp", false, 4)
+ * is 0.75, knobKeyValue(0.55, "ArrowUp", false, 100) is 0.6.
+ */
 export function knobKeyValue(
   value: number,
   key: string,
   shift: boolean,
   steps?: number,
 ): number | null {
-  const step = steps === undefined ? knobKeySteps[shift ? 1 : 0] : 1 / steps;
-  if (key === "ArrowUp" || key === "ArrowRight") return clamp01(value + step);
-  if (key === "ArrowDown" || key === "ArrowLeft") return clamp01(value - step);
-  return null;
+  const least = steps === undefined ? 0 : 1 / steps;
+  const step = Math.max(knobKeySteps[shift ? 1 : 0], least);
+  let next: number;
+  if (key === "ArrowUp" || key === "ArrowRight") next = value + step;
+  else if (key === "ArrowDown" || key === "ArrowLeft") next = value - step;
+  else return null;
+  return knobSnap(clamp01(next), steps);
 }
 
 /** The value while dragging: moving up raises it, 150 px (600 with Shift) span the whole range. */
