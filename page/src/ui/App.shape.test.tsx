@@ -108,6 +108,39 @@ describe("the Shape row", () => {
     expect(denser?.notes.length).toBeGreaterThan(first.notes.length);
   });
 
+  it.each([
+    ["a lead made alone, a bass added", "lead", ["+ Add part"], "1"],
+    ["an arp made alone, a bass added", "arp", ["+ Add part"], "1"],
+    ["an arp remade over new chords", "arp", ["New progression"], "1"],
+    ["a bass added beside a lead", "lead", ["+ Add part"], "2"],
+  ])(
+    "gives %s its own notes back when the knob returns to where it was",
+    async (_, part, actions, layer) => {
+      await mount();
+      fireEvent.change(document.getElementById("part") as HTMLElement, {
+        target: { value: part },
+      });
+      click("Generate");
+      fireEvent.change(document.getElementById("addpart") as HTMLElement, {
+        target: { value: "bass" },
+      });
+      for (const action of actions) click(action);
+      fireEvent.keyDown(window, { key: layer });
+      const before = await saved();
+      const complexity = knob("Complexity");
+      for (let i = 0; i < 4; i++)
+        fireEvent.keyDown(complexity, { key: "ArrowUp" });
+      const turned = await saved();
+      expect(turned.pattern?.notes).not.toEqual(before.pattern?.notes);
+      await wait(shapeBurstMs);
+      for (let i = 0; i < 4; i++)
+        fireEvent.keyDown(complexity, { key: "ArrowDown" });
+      const back = await saved();
+      expect(back.pattern).toEqual(before.pattern);
+      expect(back.stack).toEqual(before.stack);
+    },
+  );
+
   it("makes one undo step of a drag however many moves it has, and shows the shape undone", async () => {
     const first = await generatedLead();
     drag("Density", 5, 12);

@@ -20,7 +20,6 @@ import { readShape, type ShapeControl } from "../music/shape";
 import {
   defaultSettings,
   parseUiState,
-  type EngineId,
   type PreviewSettings,
   type Settings,
   type UiDocument,
@@ -81,8 +80,9 @@ import {
 } from "./stackWorkflow";
 import {
   continuesGesture,
-  reshapePlan,
+  replayChords,
   reshapeSeed,
+  reshapedStack,
   reshapedStatus,
   type ShapeGesture,
 } from "./shapeWorkflow";
@@ -298,15 +298,13 @@ export function App({
    * Makes a pattern with the engine in force, for layer `target` or, when null, as a new
    * layer, fitting the layers it will play with, then hands the stack it makes to `done`.
    * The built-in engine draws everything, a lone part's chords included, from one
-   * stream seeded by `seed`; the AI takes no seed. `using` is the engine chosen unless
-   * a seeded pattern is made again.
+   * stream seeded by `seed`; the AI takes no seed.
    */
   const make = (
     plan: GenerationPlan,
     target: number | null,
     seed: number,
     done: (next: StackRecord) => void,
-    using: EngineId = engine,
   ) => {
     const current = stackRef.current;
     const fellows = fellowLayers(current, target);
@@ -315,7 +313,7 @@ export function App({
       plan,
       current,
       fellows.length,
-      using === "builtin",
+      engine === "builtin",
       stream,
     );
     // The pattern being replaced is found again by identity when an AI answer comes: the
@@ -343,7 +341,7 @@ export function App({
         progression: progressionAfter(now, inStack, finished),
       });
     };
-    if (using === "key") {
+    if (engine === "key") {
       // Provider, model and request are taken now; the answer is applied when it comes.
       void runAiGeneration({
         provider: settings.provider,
@@ -430,23 +428,32 @@ export function App({
     const at = Date.now();
     const gesture = shapeGesture.current;
     const continues = continuesGesture(gesture, control, motion, at, current);
-    const plan = reshapePlan(settings, target, shape, bpm);
-    const place = (next: StackRecord) => {
-      if (continues) {
-        stackRef.current = next;
-        setStack(next);
-      } else commit(next);
-      shapeGesture.current = {
-        control,
-        motion,
-        at,
-        stack: next,
-        released: false,
-      };
-      reshaped.current = next;
-      setStatus(reshapedStatus);
+    const chords =
+      continues && gesture !== null
+        ? gesture.chords
+        : replayChords(current, settings, seed.seed, bpm);
+    const next = reshapedStack(
+      current,
+      settings,
+      shape,
+      seed.seed,
+      bpm,
+      chords,
+    );
+    if (continues) {
+      stackRef.current = next;
+      setStack(next);
+    } else commit(next);
+    shapeGesture.current = {
+      control,
+      motion,
+      at,
+      stack: next,
+      released: false,
+      chords,
     };
-    make(plan, current.selected, seed.seed, place, "builtin");
+    reshaped.current = next;
+    setStatus(reshapedStatus);
   };
 
   const releaseShape = (control: ShapeControl) => {

@@ -2,15 +2,17 @@ import { describe, expect, it } from "vitest";
 import { defaultShape, type ShapeControl } from "../music/shape";
 import { defaultSettings } from "../state/document";
 import type { PatternRecord } from "../state/pattern";
-import { emptyStack, type StackRecord } from "../state/stack";
+import { emptyStack, stackOf, type StackRecord } from "../state/stack";
 import {
   aiKeepsNotesStatus,
   continuesGesture,
   formatRegister,
   knobFromShape,
   noSeedKeepsNotesStatus,
+  replayChords,
   reshapePlan,
   reshapeSeed,
+  reshapedStack,
   shapeBurstMs,
   shapeControlIgnored,
   shapeFromKnob,
@@ -156,6 +158,7 @@ describe("continuesGesture", () => {
     at: 1000,
     stack,
     released: false,
+    chords: "alone",
     ...more,
   });
 
@@ -221,5 +224,53 @@ describe("continuesGesture", () => {
     expect(continuesGesture(before, control, motion, at, current)).toBe(
       continues,
     );
+  });
+});
+
+describe("reshapedStack and replayChords", () => {
+  const settings = defaultSettings;
+  const placeholder: PatternRecord = {
+    name: "A lead #100",
+    bars: 4,
+    root: 9,
+    scale: "minor",
+    part: "lead",
+    seed: 7,
+    notes: [],
+  };
+  // A lead made alone from seed 7, as Generate makes it, then a bass beside it over
+  // other chords.
+  const alone = reshapedStack(
+    stackOf(placeholder),
+    settings,
+    defaultShape,
+    7,
+    142,
+    "alone",
+  );
+  const bass: PatternRecord = { ...placeholder, part: "bass", seed: 8 };
+  const two: StackRecord = {
+    layers: [
+      ...alone.layers,
+      { pattern: bass, channel: 2, muted: false, solo: false },
+    ],
+    selected: 0,
+    progression: [0, 3, 4, 0],
+  };
+
+  it("finds that the lead was made alone, though Generate would now follow the stack", () => {
+    expect(alone.layers[0].pattern.notes.length).toBeGreaterThan(0);
+    expect(replayChords(two, settings, 7, 142)).toBe("alone");
+    expect(replayChords(two, settings, 8, 142)).toBe("stack");
+    expect(replayChords(alone, settings, 7, 142)).toBe("alone");
+  });
+
+  it("remakes only the selected layer and keeps the stack's chords beside other layers", () => {
+    const shape = { ...defaultShape, density: 0.9 };
+    const denser = reshapedStack(two, settings, shape, 7, 142, "alone");
+    expect(denser.progression).toEqual([0, 3, 4, 0]);
+    expect(denser.layers[1]).toBe(two.layers[1]);
+    expect(denser.layers[0].pattern.shape).toEqual(shape);
+    expect(denser.layers[0].pattern.seed).toBe(7);
   });
 });

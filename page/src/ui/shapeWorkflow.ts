@@ -1,15 +1,29 @@
+import type { Note } from "../music/notes";
 import { isDrumPart, type PartId } from "../music/parts";
+import { mulberry32 } from "../music/seed";
 import {
   maxRegister,
   minRegister,
+  readShape,
   type Shape,
   type ShapeControl,
 } from "../music/shape";
 import type { Settings } from "../state/document";
 import type { PatternRecord } from "../state/pattern";
-import type { StackRecord } from "../state/stack";
+import {
+  replaceSelected,
+  selectedPattern,
+  type StackRecord,
+} from "../state/stack";
 import type { KnobMotion } from "./preview/knobMath";
-import { planGeneration, seedFromField, type GenerationPlan } from "./workflow";
+import { planInStack, progressionAfter } from "./stackWorkflow";
+import {
+  builtinPattern,
+  finishPattern,
+  planGeneration,
+  seedFromField,
+  type GenerationPlan,
+} from "./workflow";
 
 // The Shape row's decisions: how its knobs map to the controls, which pattern a turn
 // reshapes and with which seed, and which turns make one undo step together.
@@ -120,6 +134,80 @@ export function reshapePlan(
   return plan;
 }
 
+/**
+ * Where a remade pattern's chords come from, as when it was first made: "alone", as a
+ * part made on its own (a part that draws chords draws them from its seed's stream
+ * before its notes; the others follow none), or "stack", the stack's progression, as a
+ * part made beside other layers or remade by "New progression".
+ */
+export type ReplayChords = "alone" | "stack";
+
+/**
+ * The stack with its selected layer made again from `seed` with `shape`, in its own
+ * part, key, scale and length, its chords as `chords` says. A lone layer leaves the stack
+ * the progression it follows, as Generate does; other layers keep theirs.
+ */
+export function reshapedStack(
+  stack: StackRecord,
+  settings: Settings,
+  shape: Shape,
+  seed: number,
+  bpm: number,
+  chords: ReplayChords,
+): StackRecord {
+  const pattern = selectedPattern(stack);
+  if (pattern === null) return stack;
+  const plan = reshapePlan(settings, pattern, shape, bpm);
+  const stream = mulberry32(seed);
+  const fellows = chords === "stack" ? 1 : 0;
+  const inStack = planInStack(plan, stack, fellows, true, stream);
+  const made = builtinPattern(inStack, null, seed, stream);
+  const finished = finishPattern(inStack, made);
+  const progression =
+    stack.layers.length > 1
+      ? stack.progression
+      : progressionAfter(stack, inStack, finished);
+  return { ...replaceSelected(stack, finished), progression };
+}
+
+function sameNotes(a: readonly Note[], b: readonly Note[]): boolean {
+  return (
+    a.length === b.length &&
+    a.every(
+      (note, i) =>
+        note.p === b[i].p &&
+        note.s === b[i].s &&
+        note.d === b[i].d &&
+        note.v === b[i].v,
+    )
+  );
+}
+
+/**
+ * The chords that make the selected pattern again from its own `seed` and shape, so a
+ * knob reshapes the idea it holds: Generate's choice for it now ("stack" beside other
+ * layers, else "alone") when that gives its notes, else the other when that does, else
+ * Generate's (an edited pattern, a variation, a kept merge, or another seed).
+ */
+export function replayChords(
+  stack: StackRecord,
+  settings: Settings,
+  seed: number,
+  bpm: number,
+): ReplayChords {
+  const pattern = selectedPattern(stack);
+  const generate: ReplayChords = stack.layers.length > 1 ? "stack" : "alone";
+  if (pattern === null || pattern.seed !== seed) return generate;
+  const other: ReplayChords = generate === "stack" ? "alone" : "stack";
+  const shape = readShape(pattern.shape);
+  for (const chords of [generate, other]) {
+    const again = reshapedStack(stack, settings, shape, seed, bpm, chords);
+    if (sameNotes(selectedPattern(again)?.notes ?? [], pattern.notes))
+      return chords;
+  }
+  return generate;
+}
+
 /** How long wheel and key steps on one knob may lie apart and still make one undo step, in ms. */
 export const shapeBurstMs = 400;
 
@@ -133,6 +221,8 @@ export interface ShapeGesture {
   stack: StackRecord;
   /** Whether a drag's press was released. */
   released: boolean;
+  /** The chords the gesture remakes the pattern with, found at its first change. */
+  chords: ReplayChords;
 }
 
 /**
