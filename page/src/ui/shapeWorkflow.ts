@@ -1,4 +1,4 @@
-import type { Note } from "../music/notes";
+import { sameNotes } from "../music/notes";
 import { isDrumPart, type PartId } from "../music/parts";
 import { mulberry32 } from "../music/seed";
 import {
@@ -168,19 +168,6 @@ export function reshapedStack(
       ? stack.progression
       : progressionAfter(stack, inStack, finished);
   return { ...replaceSelected(stack, finished), progression };
-}
-
-function sameNotes(a: readonly Note[], b: readonly Note[]): boolean {
-  return (
-    a.length === b.length &&
-    a.every(
-      (note, i) =>
-        note.p === b[i].p &&
-        note.s === b[i].s &&
-        note.d === b[i].d &&
-        note.v === b[i].v,
-    )
-  );
 }
 
 /**
