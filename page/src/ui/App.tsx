@@ -79,10 +79,8 @@ import {
   underLayers,
 } from "./stackWorkflow";
 import {
-  continuesGesture,
-  replayChords,
   reshapeSeed,
-  reshapedStack,
+  reshapeStep,
   reshapedStatus,
   type ShapeGesture,
 } from "./shapeWorkflow";
@@ -425,34 +423,23 @@ export function App({
       if (seed.kind === "keep" && seed.status !== null) setStatus(seed.status);
       return;
     }
-    const at = Date.now();
-    const gesture = shapeGesture.current;
-    const continues = continuesGesture(gesture, control, motion, at, current);
-    const chords =
-      continues && gesture !== null
-        ? gesture.chords
-        : replayChords(current, settings, seed.seed, bpm);
-    const next = reshapedStack(
+    const turn = { control, motion, at: Date.now() };
+    const last = shapeGesture.current;
+    const step = reshapeStep(
+      last,
+      turn,
       current,
       settings,
       shape,
       seed.seed,
       bpm,
-      chords,
     );
-    if (continues) {
-      stackRef.current = next;
-      setStack(next);
-    } else commit(next);
-    shapeGesture.current = {
-      control,
-      motion,
-      at,
-      stack: next,
-      released: false,
-      chords,
-    };
-    reshaped.current = next;
+    if (step.continues) {
+      stackRef.current = step.stack;
+      setStack(step.stack);
+    } else commit(step.stack);
+    shapeGesture.current = step.gesture;
+    reshaped.current = step.stack;
     setStatus(reshapedStatus);
   };
 

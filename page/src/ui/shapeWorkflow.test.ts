@@ -11,6 +11,7 @@ import {
   noSeedKeepsNotesStatus,
   replayChords,
   reshapePlan,
+  reshapeStep,
   reshapeSeed,
   reshapedStack,
   shapeBurstMs,
@@ -272,5 +273,51 @@ describe("reshapedStack and replayChords", () => {
     expect(denser.layers[1]).toBe(two.layers[1]);
     expect(denser.layers[0].pattern.shape).toEqual(shape);
     expect(denser.layers[0].pattern.seed).toBe(7);
+  });
+
+  it("makes a gesture's first change a new step and keeps its chords while it goes on", () => {
+    const turn = { control: "density" as const, motion: "step" as const };
+    const shape = (density: number) => ({ ...defaultShape, density });
+    const first = reshapeStep(
+      null,
+      { ...turn, at: 0 },
+      two,
+      settings,
+      shape(0.6),
+      7,
+      142,
+    );
+    expect(first.continues).toBe(false);
+    expect(first.gesture).toEqual({
+      ...turn,
+      at: 0,
+      stack: first.stack,
+      released: false,
+      chords: "alone",
+    });
+    expect(first.stack).toEqual(
+      reshapedStack(two, settings, shape(0.6), 7, 142, "alone"),
+    );
+    const next = reshapeStep(
+      first.gesture,
+      { ...turn, at: 300 },
+      first.stack,
+      settings,
+      shape(0.7),
+      7,
+      142,
+    );
+    expect(next.continues).toBe(true);
+    expect(next.gesture.chords).toBe("alone");
+    const elsewhere = reshapeStep(
+      first.gesture,
+      { ...turn, at: 300 },
+      two,
+      settings,
+      shape(0.7),
+      7,
+      142,
+    );
+    expect(elsewhere.continues).toBe(false);
   });
 });

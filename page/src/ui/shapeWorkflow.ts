@@ -230,3 +230,36 @@ export function continuesGesture(
   if (motion === "drag") return !last.released;
   return motion === "step" && at - last.at <= shapeBurstMs;
 }
+
+/** One knob change on the Shape row: which control, how it was turned, and when, in ms. */
+export interface ShapeTurn {
+  control: ShapeControl;
+  motion: KnobMotion;
+  at: number;
+}
+
+/**
+ * What one knob change makes of the stack: the stack with its selected layer remade from
+ * `seed` with `shape`, whether it replaces what the gesture `last` made (else it is a new
+ * undo step), and the gesture it leaves. The chords are found at a gesture's first change
+ * (replayChords) and kept for the rest of it.
+ */
+export function reshapeStep(
+  last: ShapeGesture | null,
+  turn: ShapeTurn,
+  stack: StackRecord,
+  settings: Settings,
+  shape: Shape,
+  seed: number,
+  bpm: number,
+): { stack: StackRecord; continues: boolean; gesture: ShapeGesture } {
+  const { control, motion, at } = turn;
+  const continues =
+    last !== null && continuesGesture(last, control, motion, at, stack);
+  const chords = continues
+    ? last.chords
+    : replayChords(stack, settings, seed, bpm);
+  const next = reshapedStack(stack, settings, shape, seed, bpm, chords);
+  const gesture = { ...turn, stack: next, released: false, chords };
+  return { stack: next, continues, gesture };
+}
