@@ -74,7 +74,7 @@ export async function shapeKnobBenchmark(): Promise<void> {
       await knobTimes(page, label);
       const { times, late } = await knobTimes(page, label);
       console.log(
-        `  ${name.padEnd(34)} median ${percentile(times, 0.5).toFixed(2)} ms, p95 ${percentile(times, 0.95).toFixed(2)} ms, max ${percentile(times, 1).toFixed(2)} ms${late > 0 ? `, ${late} moves repainted after the next frame began` : ""}`,
+        `  ${name.padEnd(34)} median ${percentile(times, 0.5).toFixed(2)} ms, p95 ${percentile(times, 0.95).toFixed(2)} ms, max ${percentile(times, 1).toFixed(2)} ms${late > 0 ? `, ${late} of ${steps} moves repainted after the next frame began` : ""}`,
       );
     }
   } finally {
