@@ -74,4 +74,35 @@ describe("the Shape row in Chromium", () => {
     expect((await storedDocument()).pattern).toBeNull();
     expect(watched.errors).toEqual([]);
   });
+
+  it.each([
+    [820, 560],
+    [1000, 700],
+  ])(
+    "fits the five knobs and their whole labels side by side in the first card at %i × %i",
+    async (width, height) => {
+      await page.setViewportSize({ width, height });
+      const overlaps = await page.evaluate(() => {
+        const row = document.querySelector(".shape") as HTMLElement;
+        const inside = row.getBoundingClientRect();
+        const boxes = [...row.querySelectorAll(".knob")].map((knob) => {
+          const label = knob.querySelector("span") as HTMLElement;
+          const box = label.getBoundingClientRect();
+          // A label squeezed below its text's width would be cut or run into the next.
+          const cut = label.scrollWidth > Math.ceil(box.width);
+          return { left: box.left, right: box.right, cut };
+        });
+        const faults: string[] = [];
+        boxes.forEach((box, i) => {
+          if (box.cut) faults.push(`label ${i} cut`);
+          if (box.left < inside.left || box.right > inside.right)
+            faults.push(`label ${i} outside the row`);
+          if (i > 0 && box.left < boxes[i - 1].right)
+            faults.push(`label ${i} overlaps label ${i - 1}`);
+        });
+        return faults;
+      });
+      expect(overlaps).toEqual([]);
+    },
+  );
 });
