@@ -4,11 +4,11 @@ import type { RenderRequest } from "./offlineRenderer";
 import { ensureBuilt } from "./build";
 import {
   launchChromium,
+  openGeneratedArp,
   openOfflineRenderer,
-  pageUrl,
-  recordLastDraw,
 } from "./browser";
 import { editDragBenchmark } from "./editBench";
+import { shapeKnobBenchmark } from "./shapeBench";
 import type { ConcreteSoundId } from "../src/music/sounds";
 
 // Figures, not verdicts: the machine is shared with native builds, so each
@@ -56,20 +56,13 @@ async function clickTimes(
 async function generateBenchmark(): Promise<void> {
   const chromium = await launchChromium({ width: 1200, height: 800 });
   try {
-    const page = await chromium.context.newPage();
-    await page.addInitScript(recordLastDraw);
-    await page.goto(pageUrl);
-    await page.waitForSelector("canvas.roll");
-    await page.selectOption("#part", "arp");
-    await page.selectOption("#bars", "16");
-    await page.getByRole("button", { name: "Generate", exact: true }).click();
-    const notes = /(\d+) notes/.exec(await page.locator(".meta").innerText());
+    const { page, notes } = await openGeneratedArp(chromium);
     for (let i = 0; i < 5; i++) await clickTimes(page, "button.primary", 1);
     const generate = await clickTimes(page, "button.primary", clicks);
     const toggle = await clickTimes(page, "#snap", clicks);
 
     console.log(
-      `\nGenerate click → roll painted, 16-bar arp (${notes?.[1]} notes), median of ${clicks} (goal ≤ 16 ms)`,
+      `\nGenerate click → roll painted, 16-bar arp (${notes} notes), median of ${clicks} (goal ≤ 16 ms)`,
     );
     console.log(
       `  ${"case".padEnd(34)} ${"drawn ms".padStart(9)} ${"next frame ms".padStart(14)}`,
@@ -128,10 +121,11 @@ async function renderBenchmark(): Promise<void> {
   }
 }
 
-/** Builds the page if needed and prints both benchmarks. */
+/** Builds the page if needed and prints the benchmarks. */
 export async function main(): Promise<void> {
   ensureBuilt();
   await generateBenchmark();
   await editDragBenchmark();
+  await shapeKnobBenchmark();
   await renderBenchmark();
 }

@@ -84,6 +84,26 @@ export async function openBuiltPage(
 }
 
 /**
+ * A new page of `chromium` with recordLastDraw in place, where a 16-bar arp was just
+ * generated (from `seed` when given), and the arp's note count: the benchmarks' page.
+ */
+export async function openGeneratedArp(
+  chromium: Chromium,
+  seed?: number,
+): Promise<{ page: Page; notes: string | undefined }> {
+  const page = await chromium.context.newPage();
+  await page.addInitScript(recordLastDraw);
+  await page.goto(pageUrl);
+  await page.waitForSelector("canvas.roll");
+  await page.selectOption("#part", "arp");
+  await page.selectOption("#bars", "16");
+  if (seed !== undefined) await page.locator("#seed").fill(String(seed));
+  await page.getByRole("button", { name: "Generate", exact: true }).click();
+  const notes = /(\d+) notes/.exec(await page.locator(".meta").innerText());
+  return { page, notes: notes?.[1] };
+}
+
+/**
  * Test instrumentation for `beforeLoad`: every node the page connects straight to its
  * speakers also feeds an analyser of that context, and `window.__speakerPeak()` gives
  * the loudest sample those analysers hold now. Runs in the page, so it stands alone.

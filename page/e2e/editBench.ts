@@ -83,7 +83,8 @@ function dragTimes(page: Page): Promise<number[]> {
   );
 }
 
-function percentile(values: number[], share: number): number {
+/** The value at `share` (0..1) of the sorted times, NaN (a step not repainted) left out. */
+export function percentile(values: number[], share: number): number {
   const sorted = values.filter((v) => !Number.isNaN(v)).sort((a, b) => a - b);
   if (sorted.length === 0) return NaN;
   return sorted[Math.min(sorted.length - 1, Math.floor(share * sorted.length))];

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { noteName, noteNames, wrap } from "./notes";
+import { noteName, noteNames, sameNotes, wrap } from "./notes";
 
 describe("wrap", () => {
   it.each([
@@ -28,5 +28,21 @@ describe("noteName", () => {
 
   it("spells every pitch class with sharps only", () => {
     expect(noteNames.join(" ")).toBe("C C# D D# E F F# G G# A A# B");
+  });
+});
+
+describe("sameNotes", () => {
+  const note = { p: 60, s: 0, d: 1, v: 100 };
+  it.each([
+    [[], [], true],
+    [[note], [{ ...note }], true],
+    [[note], [], false],
+    [[note], [{ ...note, p: 61 }], false],
+    [[note], [{ ...note, s: 0.25 }], false],
+    [[note], [{ ...note, d: 0.5 }], false],
+    [[note], [{ ...note, v: 99 }], false],
+    [[note, { ...note, s: 1 }], [{ ...note, s: 1 }, note], false],
+  ])("%j and %j: %s", (a, b, same) => {
+    expect(sameNotes(a, b)).toBe(same);
   });
 });

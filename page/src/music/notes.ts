@@ -35,3 +35,17 @@ export function wrap(a: number, m: number): number {
 export function noteName(pitch: number): string {
   return `${noteNames[wrap(pitch, 12)]}${Math.floor(pitch / 12) - 1}`;
 }
+
+/** Whether two note lists hold the same notes in the same order: sameNotes([{ p: 60, s: 0, d: 1, v: 100 }], []) is false. */
+export function sameNotes(a: readonly Note[], b: readonly Note[]): boolean {
+  return (
+    a.length === b.length &&
+    a.every(
+      (note, i) =>
+        note.p === b[i].p &&
+        note.s === b[i].s &&
+        note.d === b[i].d &&
+        note.v === b[i].v,
+    )
+  );
+}

@@ -16,6 +16,7 @@ import type { Note } from "../music/notes";
 import type { PartId } from "../music/parts";
 import type { Random } from "../music/random";
 import { mulberry32, newSeed } from "../music/seed";
+import { readShape, type ShapeControl } from "../music/shape";
 import {
   defaultSettings,
   parseUiState,
@@ -46,7 +47,9 @@ import { EngineCard, offeredEngine } from "./controls/EngineCard";
 import { ExportToggle } from "./controls/ExportToggle";
 import { MetaRow } from "./controls/MetaRow";
 import { PatternCard, type SetSetting } from "./controls/PatternCard";
+import { ShapeRow } from "./controls/ShapeRow";
 import { StackCard } from "./controls/StackCard";
+import type { KnobMotion } from "./preview/knobMath";
 import { PreviewPlayer } from "./preview/PreviewPlayer";
 import { SoundBar } from "./preview/SoundBar";
 import type { RollLayer } from "./roll/draw";
@@ -75,6 +78,12 @@ import {
   stackParts,
   underLayers,
 } from "./stackWorkflow";
+import {
+  reshapeSeed,
+  reshapeStep,
+  reshapedStatus,
+  type ShapeGesture,
+} from "./shapeWorkflow";
 import { useHostInfo } from "./useHostInfo";
 import { useMainPaintedMark } from "./useMainPaintedMark";
 import { useUiDocument } from "./useUiDocument";
@@ -258,8 +267,9 @@ export function App({
     redraw();
   };
 
-  // The menus show the selected layer's part and length and the stack's key, so they act
-  // on it. A drum layer has no key: the melodic layers' stays, or the menus' own.
+  // The menus show the selected layer's part and length and the stack's key, and the
+  // Shape row its pattern's shape, so they act on it. A drum layer has no key: the
+  // melodic layers' stays, or the menus' own.
   const showLayer = (next: StackRecord) => {
     const shown = selectedPattern(next);
     if (shown === null) return;
@@ -267,6 +277,7 @@ export function App({
       ...current,
       part: shown.part,
       ...stackKey(next, current),
+      shape: readShape(shown.shape),
     }));
   };
 
@@ -379,6 +390,63 @@ export function App({
       showLayer(next);
       setStatus(addedStatus);
     });
+  };
+
+  // The Shape knobs' gesture under way, and the last stack a knob made: a running preview
+  // takes such a stack over once the knob rests, not at every step.
+  const shapeGesture = useRef<ShapeGesture | null>(null);
+  const reshaped = useRef<StackRecord | null>(null);
+
+  /**
+   * A turned Shape knob: the next pattern's shape, and the selected pattern made again
+   * from its seed with it, so the same idea is heard reshaped. A gesture's first change
+   * is one undo step; its later ones replace what the gesture made.
+   */
+  const reshape = (
+    control: ShapeControl,
+    value: number,
+    motion: KnobMotion,
+  ) => {
+    if (settings.shape[control] === value) return;
+    const shape = { ...settings.shape, [control]: value };
+    setSetting("shape", shape);
+    const current = stackRef.current;
+    const target = selectedPattern(current);
+    const seed = reshapeSeed(target, seedText);
+    if (seed.kind === "error") {
+      setStatus(seed.error, true);
+      return;
+    }
+    // An AI answer on its way replaces the layer it was asked for; reshaping that layer
+    // meanwhile would only lose the answer.
+    if (seed.kind === "keep" || target === null || ai.busy) {
+      if (seed.kind === "keep" && seed.status !== null) setStatus(seed.status);
+      return;
+    }
+    const turn = { control, motion, at: Date.now() };
+    const last = shapeGesture.current;
+    const step = reshapeStep(
+      last,
+      turn,
+      current,
+      settings,
+      shape,
+      seed.seed,
+      bpm,
+    );
+    if (step.continues) {
+      stackRef.current = step.stack;
+      setStack(step.stack);
+    } else commit(step.stack);
+    shapeGesture.current = step.gesture;
+    reshaped.current = step.stack;
+    setStatus(reshapedStatus);
+  };
+
+  const releaseShape = (control: ShapeControl) => {
+    const gesture = shapeGesture.current;
+    if (gesture?.control === control)
+      shapeGesture.current = { ...gesture, released: true };
   };
 
   const redrawProgression = () => {
@@ -523,12 +591,12 @@ export function App({
       return;
     }
     const restart = () => startPreview(player.restartPosition() ?? 0);
-    if (!swingOnly) {
+    if (!swingOnly && stack !== reshaped.current) {
       restart();
       return;
     }
-    // The Swing control changes many times a second while it is turned; the loop takes
-    // the value over once it rests, not at every step.
+    // The Swing and Shape knobs change many times a second while they are turned; the
+    // loop takes the value over once they rest, not at every step.
     const timer = setTimeout(() => player.playing && restart(), swingSettleMs);
     return () => clearTimeout(timer);
     // Only these inputs restart the loop; tempo and knobs are read as they are now.
@@ -598,7 +666,14 @@ export function App({
             applyOffer={keyDiffers(stack, settings)}
             onApplyAll={applyToAll}
             busy={ai.busy}
-          />
+          >
+            <ShapeRow
+              shape={settings.shape}
+              part={settings.part}
+              onChange={reshape}
+              onRelease={releaseShape}
+            />
+          </PatternCard>
           <EngineCard
             engine={engine}
             onEngine={(value) => setSetting("engine", value)}

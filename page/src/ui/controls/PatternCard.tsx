@@ -1,4 +1,4 @@
-import { useState } from "react";
+import { useState, type ReactNode } from "react";
 import { noteNames } from "../../music/notes";
 import { barChoices, isDrumPart, type PartId } from "../../music/parts";
 import { scaleIds, scaleLabels, type ScaleId } from "../../music/scales";
@@ -35,6 +35,8 @@ export interface PatternCardProps {
   onApplyAll: () => void;
   /** An AI request runs: nothing may generate meanwhile. */
   busy: boolean;
+  /** The Shape row, at the card's foot. */
+  children?: ReactNode;
 }
 
 /**
@@ -69,7 +71,7 @@ function BpmField(props: {
 
 /**
  * The first card: part, length, key, scale, keep mode, tempo, seed, swing, key
- * forcing and, for drums, the kick lane. Menus whose
+ * forcing, for drums the kick lane, and the Shape row given as children. Menus whose
  * labels run long (part, scale, keep mode) take the card's whole width, so every label
  * fits at the default size and at the narrow layout.
  */
@@ -83,6 +85,7 @@ export function PatternCard({
   applyOffer,
   onApplyAll,
   busy,
+  children,
 }: PatternCardProps) {
   // Drums play a drum map: key, scale and key forcing stay visible but do not apply,
   // and keep their values for the next melodic part.
@@ -229,6 +232,7 @@ export function PatternCard({
           </label>
         </div>
       )}
+      {children}
     </div>
   );
 }

@@ -2,23 +2,30 @@
 import { cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import "../../test/jsdomSetup";
-import { Knob } from "./Knob";
+import { Knob, type KnobProps } from "./Knob";
 import { formatCutoff } from "./knobMath";
 
 afterEach(cleanup);
 
-function knob(value: number, format?: (v: number) => string) {
+function knob(
+  value: number,
+  format?: (v: number) => string,
+  more: Partial<KnobProps> = {},
+) {
   const onChange = vi.fn();
+  const onRelease = vi.fn();
   const view = render(
     <Knob
       label="Reso"
       value={value}
       onChange={onChange}
+      onRelease={onRelease}
       defaultValue={0}
       format={format}
+      {...more}
     />,
   );
-  return { onChange, slider: screen.getByRole("slider"), ...view };
+  return { onChange, onRelease, slider: screen.getByRole("slider"), ...view };
 }
 
 describe("Knob", () => {
@@ -81,9 +88,9 @@ describe("Knob", () => {
     const { slider, onChange } = knob(0.5);
     fireEvent.pointerDown(slider, { clientY: 200, pointerId: 1 });
     fireEvent.pointerMove(slider, { clientY: 185 });
-    expect(onChange).toHaveBeenLastCalledWith(expect.closeTo(0.6, 9));
+    expect(onChange).toHaveBeenLastCalledWith(expect.closeTo(0.6, 9), "drag");
     fireEvent.pointerMove(slider, { clientY: 140, shiftKey: true });
-    expect(onChange).toHaveBeenLastCalledWith(expect.closeTo(0.6, 9));
+    expect(onChange).toHaveBeenLastCalledWith(expect.closeTo(0.6, 9), "drag");
     fireEvent.pointerUp(slider);
     fireEvent.pointerMove(slider, { clientY: 0 });
     expect(onChange).toHaveBeenCalledTimes(2);
@@ -92,11 +99,11 @@ describe("Knob", () => {
   it("resets on double-click, turns with the wheel and steps with arrow keys", () => {
     const { slider, onChange } = knob(0.5);
     fireEvent.doubleClick(slider);
-    expect(onChange).toHaveBeenLastCalledWith(0);
+    expect(onChange).toHaveBeenLastCalledWith(0, "reset");
     fireEvent.wheel(slider, { deltaY: 100 });
-    expect(onChange).toHaveBeenLastCalledWith(expect.closeTo(0.3, 9));
+    expect(onChange).toHaveBeenLastCalledWith(expect.closeTo(0.3, 9), "step");
     const up = fireEvent.keyDown(slider, { key: "ArrowUp" });
-    expect(onChange).toHaveBeenLastCalledWith(expect.closeTo(0.55, 9));
+    expect(onChange).toHaveBeenLastCalledWith(expect.closeTo(0.55, 9), "step");
     expect(up).toBe(false); // default prevented
     const tab = fireEvent.keyDown(slider, { key: "Tab" });
     expect(tab).toBe(true);
@@ -106,6 +113,55 @@ describe("Knob", () => {
   it("turns finely with a Shift+wheel that arrives as horizontal scrolling", () => {
     const { slider, onChange } = knob(0.5);
     fireEvent.wheel(slider, { deltaX: 200, deltaY: 0, shiftKey: true });
-    expect(onChange).toHaveBeenLastCalledWith(expect.closeTo(0.4, 9));
+    expect(onChange).toHaveBeenLastCalledWith(expect.closeTo(0.4, 9), "step");
+  });
+
+  it("reports the release of a drag, and only of a drag", () => {
+    const { slider, onRelease } = knob(0.5);
+    fireEvent.pointerUp(slider);
+    expect(onRelease).not.toHaveBeenCalled();
+    fireEvent.pointerDown(slider, { clientY: 200, pointerId: 1 });
+    fireEvent.pointerMove(slider, { clientY: 190 });
+    fireEvent.pointerCancel(slider);
+    fireEvent.pointerUp(slider);
+    expect(onRelease).toHaveBeenCalledTimes(1);
+  });
+
+  it("moves a stepped knob only between its steps", () => {
+    const { slider, onChange } = knob(0.5, undefined, { steps: 4 });
+    fireEvent.pointerDown(slider, { clientY: 200, pointerId: 1 });
+    // 20 px of 150 is 0.13: past half a step (0.125), so one step up.
+    fireEvent.pointerMove(slider, { clientY: 180 });
+    expect(onChange).toHaveBeenLastCalledWith(0.75, "drag");
+    fireEvent.pointerMove(slider, { clientY: 190 });
+    expect(onChange).toHaveBeenLastCalledWith(0.5, "drag");
+    fireEvent.pointerUp(slider);
+    fireEvent.keyDown(slider, { key: "ArrowDown" });
+    expect(onChange).toHaveBeenLastCalledWith(0.25, "step");
+    fireEvent.keyDown(slider, { key: "ArrowUp", shiftKey: true });
+    expect(onChange).toHaveBeenLastCalledWith(0.75, "step");
+    // Small wheel deltas gather until they reach past half a step: 60 + 30 of 500.
+    fireEvent.wheel(slider, { deltaY: -60 });
+    expect(onChange).toHaveBeenLastCalledWith(0.5, "step");
+    fireEvent.wheel(slider, { deltaY: -30 });
+    expect(onChange).toHaveBeenLastCalledWith(0.75, "step");
+  });
+
+  it("says why an inactive knob does not apply, and takes no input", () => {
+    const note = "Gate does not apply to drums";
+    const { slider, container, onChange } = knob(0.5, undefined, {
+      inactive: note,
+    });
+    const knobBox = container.querySelector(".knob");
+    expect(knobBox?.getAttribute("title")).toBe(note);
+    expect(knobBox?.classList.contains("off")).toBe(true);
+    expect(slider.getAttribute("aria-disabled")).toBe("true");
+    expect(slider.getAttribute("tabindex")).toBe("-1");
+    fireEvent.doubleClick(slider);
+    fireEvent.wheel(slider, { deltaY: 100 });
+    fireEvent.keyDown(slider, { key: "ArrowUp" });
+    fireEvent.pointerDown(slider, { clientY: 200, pointerId: 1 });
+    fireEvent.pointerMove(slider, { clientY: 100 });
+    expect(onChange).not.toHaveBeenCalled();
   });
 });

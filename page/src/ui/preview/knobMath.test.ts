@@ -8,7 +8,9 @@ import {
   knobArc,
   knobDragValue,
   knobKeyValue,
+  knobSnap,
   knobWheelDelta,
+  knobWheelTurn,
   knobWheelValue,
   reverbAmount,
 } from "./knobMath";
@@ -134,4 +136,57 @@ describe("knob input", () => {
       expect(knobWheelDelta(deltaX, deltaY, shift)).toBe(delta);
     },
   );
+});
+
+describe("knobSnap", () => {
+  it.each([
+    [0.6, 4, 0.5],
+    [0.63, 4, 0.75],
+    [0, 4, 0],
+    [1, 4, 1],
+    [0.4567, undefined, 0.4567],
+  ])("%s on %s steps is %s", (value, steps, snapped) => {
+    expect(knobSnap(value, steps)).toBe(snapped);
+  });
+});
+
+describe("knobKeyValue on a stepped knob", () => {
+  it.each([
+    [0.5, "ArrowUp", false, 4, 0.75],
+    [0.5, "ArrowLeft", true, 4, 0.25],
+    [1, "ArrowRight", false, 4, 1],
+    [0, "ArrowDown", false, 4, 0],
+    // Hundredths: the usual 5 % and 1 % steps, landing on whole hundredths.
+    [0.55, "ArrowUp", false, 100, 0.6],
+    [0.55, "ArrowUp", true, 100, 0.56],
+    [0.98, "ArrowUp", false, 100, 1],
+    [0.03, "ArrowDown", false, 100, 0],
+  ])(
+    "%s with %s (Shift %s) on %s steps gives %s",
+    (value, key, shift, steps, next) => {
+      expect(knobKeyValue(value, key, shift, steps)).toBe(next);
+    },
+  );
+});
+
+describe("knobWheelTurn", () => {
+  it("gathers a stepped knob's small deltas until they pass half a step", () => {
+    let turn = { from: 0.5, raw: 0.5 };
+    turn = knobWheelTurn(turn, 0.5, -40, false, 4);
+    expect(turn).toEqual({ from: 0.5, raw: 0.58 });
+    turn = knobWheelTurn(turn, 0.5, -40, false, 4);
+    expect(turn.from).toBe(0.75);
+    expect(turn.raw).toBeCloseTo(0.66, 9);
+  });
+
+  it("starts again from a value changed elsewhere", () => {
+    const turn = knobWheelTurn({ from: 0.75, raw: 0.7 }, 0.25, -40, false, 4);
+    expect(turn).toEqual({ from: 0.25, raw: 0.33 });
+  });
+
+  it("gives an unstepped knob the wheel's value, as knobWheelValue does", () => {
+    const turn = knobWheelTurn({ from: 0.5, raw: 0.5 }, 0.5, 100, false);
+    expect(turn.from).toBeCloseTo(0.3, 9);
+    expect(turn.raw).toBe(turn.from);
+  });
 });

@@ -69,16 +69,32 @@ export const knobDragSpans = [150, 600] as const;
 /** Wheel delta that spans a knob's range: [normal, with Shift]. */
 export const knobWheelSpans = [500, 2000] as const;
 
-/** The value after a key press, or null for keys the knob leaves alone. */
+/** How a knob was turned: dragged from press to release, stepped by the wheel or a key, or reset by a double-click. */
+export type KnobMotion = "drag" | "step" | "reset";
+
+/** A value rounded to the nearest of a knob's `steps` equal steps, any value without steps: knobSnap(0.6, 4) is 0.5. */
+export function knobSnap(value: number, steps?: number): number {
+  return steps === undefined ? value : Math.round(value * steps) / steps;
+}
+
+/**
+ * The value after a key press, or null for keys the knob leaves alone. A stepped knob
+ * moves at least one of its steps and lands on one: knobKeyValue(0.5, "ArrowUp", false, 4)
+ * is 0.75, knobKeyValue(0.55, "ArrowUp", false, 100) is 0.6.
+ */
 export function knobKeyValue(
   value: number,
   key: string,
   shift: boolean,
+  steps?: number,
 ): number | null {
-  const step = knobKeySteps[shift ? 1 : 0];
-  if (key === "ArrowUp" || key === "ArrowRight") return clamp01(value + step);
-  if (key === "ArrowDown" || key === "ArrowLeft") return clamp01(value - step);
-  return null;
+  const least = steps === undefined ? 0 : 1 / steps;
+  const step = Math.max(knobKeySteps[shift ? 1 : 0], least);
+  let next: number;
+  if (key === "ArrowUp" || key === "ArrowRight") next = value + step;
+  else if (key === "ArrowDown" || key === "ArrowLeft") next = value - step;
+  else return null;
+  return knobSnap(clamp01(next), steps);
 }
 
 /** The value while dragging: moving up raises it, 150 px (600 with Shift) span the whole range. */
@@ -111,4 +127,27 @@ export function knobWheelValue(
   shift: boolean,
 ): number {
   return clamp01(value - deltaY / knobWheelSpans[shift ? 1 : 0]);
+}
+
+/** A wheel turn in progress: the value it last gave and where the wheel has brought it unsnapped. */
+export interface WheelTurn {
+  from: number;
+  raw: number;
+}
+
+/**
+ * The wheel turn after one more wheel event on a knob showing `value`. A stepped knob
+ * gathers small deltas, a trackpad's say, until they reach the next step; a value changed
+ * elsewhere starts the turn again from it. Its `from` is the value the knob should show.
+ */
+export function knobWheelTurn(
+  turn: WheelTurn,
+  value: number,
+  delta: number,
+  shift: boolean,
+  steps?: number,
+): WheelTurn {
+  const start = turn.from === value ? turn.raw : value;
+  const raw = knobWheelValue(start, delta, shift);
+  return { from: knobSnap(raw, steps), raw };
 }

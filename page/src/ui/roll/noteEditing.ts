@@ -1,6 +1,6 @@
 import { cleanNotes } from "../../music/cleanNotes";
 import { drumHit, drumLanes, isDrumNote } from "../../music/drums";
-import type { Note } from "../../music/notes";
+import { sameNotes, type Note } from "../../music/notes";
 import { isDrumPart } from "../../music/parts";
 import { inScale, snapToScale } from "../../music/scales";
 import type { PatternRecord } from "../../state/pattern";
@@ -52,19 +52,6 @@ export function remembered(note: Note): NoteMemory {
 
 const lengthOf = (pattern: PatternRecord) => pattern.bars * 4;
 const placeOf = (note: Note) => `${note.p}:${note.s}`;
-
-function sameNotes(a: readonly Note[], b: readonly Note[]): boolean {
-  return (
-    a.length === b.length &&
-    a.every(
-      (note, i) =>
-        note.p === b[i].p &&
-        note.s === b[i].s &&
-        note.d === b[i].d &&
-        note.v === b[i].v,
-    )
-  );
-}
 
 function withNotes(pattern: PatternRecord, notes: Note[]): PatternRecord {
   if (sameNotes(notes, pattern.notes)) return pattern;
