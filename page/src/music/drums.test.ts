@@ -126,8 +126,10 @@ describe("mutateDrums", () => {
       const mutated = mutateDrums(notes, bars * 4, mulberry32(seed + 1));
       // A variation may move a clap; only the floor is fixed.
       expect(problems(mutated, bars, true, false)).toEqual([]);
+      // One comparison per seed: an expect per note made this sweep slow enough to
+      // time out on a loaded machine.
       const lanes = new Set(notes.map((n) => n.p));
-      for (const note of mutated) expect(lanes).toContain(note.p);
+      expect(mutated.filter((note) => !lanes.has(note.p))).toEqual([]);
       expect(mutated.filter(isFloorKick)).toEqual(notes.filter(isFloorKick));
     }
   });
