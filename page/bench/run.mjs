@@ -1,11 +1,30 @@
 // Prints microseconds per call for the page's pattern work. Not a pass/fail test:
 // the machine is shared, so each figure is the median of many short batches.
+import { mkdtemp, rm } from "node:fs/promises";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
 import { performance } from "node:perf_hooks";
-import { runnerImport } from "vite";
+import { build } from "vite";
 
-const { module } = await runnerImport(
-  new URL("./patterns.ts", import.meta.url).pathname,
-);
+// The cases are bundled into one module first, as the page and the command ship the
+// code: run through Vite's module runner instead, every call between modules would go
+// through a live-binding lookup that the shipped code never pays.
+const outDir = await mkdtemp(join(tmpdir(), "lumeno-bench-"));
+await build({
+  configFile: false,
+  logLevel: "silent",
+  build: {
+    outDir,
+    minify: false,
+    lib: {
+      entry: new URL("./patterns.ts", import.meta.url).pathname,
+      formats: ["es"],
+      fileName: "patterns",
+    },
+  },
+});
+const module = await import(join(outDir, "patterns.js"));
+await rm(outDir, { recursive: true, force: true });
 const batches = 40;
 const callsPerBatch = 200;
 

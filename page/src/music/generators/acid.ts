@@ -3,7 +3,7 @@ import type { Note } from "../notes";
 import { pick, chance, type Random } from "../random";
 import { above, along, below, type Shape } from "../shape";
 import { degreeNote, isFillBar, sixteenth, type Generator } from "./common";
-import { shapeOf, texture } from "./shaping";
+import { shapeOf, textureChance } from "./shaping";
 
 interface AcidStep {
   on: boolean;
@@ -57,7 +57,7 @@ function plainer(
 ): AcidStep[] {
   const { complexity } = shapeOf(request);
   return steps.map((step, i) =>
-    texture(request, 1, i) < 0.8 * below(complexity)
+    textureChance(request, 0.8 * below(complexity), 1, i)
       ? { ...step, degree: 0, up: false }
       : step,
   );
@@ -82,7 +82,7 @@ export const generateAcid: Generator = (request, random = Math.random) => {
   for (let b = 0; b < request.bars; b++) {
     const fill =
       isFillBar(b, request.bars) ||
-      (b % 2 === 1 && texture(request, 2, b) < extraFill);
+      (b % 2 === 1 && textureChance(request, extraFill, 2, b));
     const steps = fill ? fillSteps : sequenceA;
     for (let i = 0; i < 16; i++) {
       const step = steps[i];

@@ -3,7 +3,13 @@ import { drawProgression } from "../progressions";
 import { pick } from "../random";
 import { above, below } from "../shape";
 import { degreeNote, sixteenth, type Generator } from "./common";
-import { accentVelocity, gated, shapeOf, texture } from "./shaping";
+import {
+  accentVelocity,
+  gated,
+  shapeOf,
+  textureChance,
+  texture,
+} from "./shaping";
 
 /** The arp's four-step shapes, as degree offsets from the bar's chord. */
 export const arpShapes: readonly (readonly number[])[] = [
@@ -30,15 +36,17 @@ function stepOffset(
   u: number,
 ): number {
   const { complexity } = shapeOf(request);
-  const shape =
-    texture(request, salt.bar, b) < 0.6 * above(complexity)
-      ? pick(() => texture(request, salt.barShape, b), arpShapes)
-      : drawn;
+  const shape = textureChance(request, 0.6 * above(complexity), salt.bar, b)
+    ? pick(() => texture(request, salt.barShape, b), arpShapes)
+    : drawn;
   const offset = shape[u % 4];
-  if (texture(request, salt.octave, u) < 0.3 * above(complexity))
+  if (textureChance(request, 0.3 * above(complexity), salt.octave, u))
     return offset + 7;
   // Keyed on the step of the shape, so every beat still plays the same figure.
-  if (u % 4 > 0 && texture(request, salt.root, u % 4) < 0.7 * below(complexity))
+  if (
+    u % 4 > 0 &&
+    textureChance(request, 0.7 * below(complexity), salt.root, u % 4)
+  )
     return 0;
   return offset;
 }
@@ -54,9 +62,17 @@ export const generateArp: Generator = (request, random = Math.random) => {
     const chord = progression[b % 4];
     for (let u = 0; u < 16; u++) {
       // Density leaves out steps off the beat, or splits steps into two thirty-seconds.
-      if (u % 4 > 0 && texture(request, salt.thin, u) < 0.75 * below(density))
+      if (
+        u % 4 > 0 &&
+        textureChance(request, 0.75 * below(density), salt.thin, u)
+      )
         continue;
-      const ratchet = texture(request, salt.ratchet, u) < 0.5 * above(density);
+      const ratchet = textureChance(
+        request,
+        0.5 * above(density),
+        salt.ratchet,
+        u,
+      );
       const length = ratchet ? 0.1 : 0.2;
       const room = ratchet ? 0.125 : 0.25;
       const degree = chord + stepOffset(request, drawn, b, u);

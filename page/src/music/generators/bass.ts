@@ -10,7 +10,13 @@ import {
   type Generator,
   type GeneratorRequest,
 } from "./common";
-import { accentVelocity, gated, shapeOf, texture } from "./shaping";
+import {
+  accentVelocity,
+  gated,
+  shapeOf,
+  textureChance,
+  texture,
+} from "./shaping";
 
 const base = 36;
 const moves = [4, 7, -3];
@@ -35,7 +41,7 @@ function drawnDegree(random: Random): number {
 
 /** The degree of a note Density added, chosen like a drawn one but from texture. */
 function addedDegree(request: GeneratorRequest, s: number): number {
-  if (texture(request, salt.addMove, s) < 0.85) return 0;
+  if (textureChance(request, 0.85, salt.addMove, s)) return 0;
   return pick(() => texture(request, salt.addDegree, s), moves);
 }
 
@@ -50,10 +56,14 @@ function bassDegree(
   s: number,
 ): number {
   const { complexity } = shapeOf(request);
-  const roll = texture(request, salt.move, s);
-  if (drawn === 0 && roll < 0.45 * above(complexity))
+  // One texture value decides either way; only one of them can apply to a note.
+  if (
+    drawn === 0 &&
+    textureChance(request, 0.45 * above(complexity), salt.move, s)
+  )
     return pick(() => texture(request, salt.moveDegree, s), moves);
-  if (drawn !== 0 && roll < below(complexity)) return 0;
+  if (drawn !== 0 && textureChance(request, below(complexity), salt.move, s))
+    return 0;
   return drawn;
 }
 
@@ -61,10 +71,10 @@ function bassDegree(
 function turnsAround(request: GeneratorRequest, bar: number): boolean {
   const { complexity } = shapeOf(request);
   if (isFillBar(bar, request.bars))
-    return texture(request, salt.turnaround, bar) >= below(complexity);
+    return !textureChance(request, below(complexity), salt.turnaround, bar);
   return (
     bar % 2 === 1 &&
-    texture(request, salt.extraTurn, bar) < 0.6 * above(complexity)
+    textureChance(request, 0.6 * above(complexity), salt.extraTurn, bar)
   );
 }
 
@@ -84,7 +94,7 @@ export const generateBass: Generator = (request, random = Math.random) => {
         const added =
           position === 1 &&
           !full &&
-          texture(request, salt.add, b, n) < above(density);
+          textureChance(request, above(density), salt.add, b, n);
         if (position === 1 && !full && !added) continue;
         const drawn = added
           ? addedDegree(request, 16 * b + n)
@@ -92,7 +102,7 @@ export const generateBass: Generator = (request, random = Math.random) => {
         // Below the default Density the sixteenths around the eighth drop out too.
         if (
           position !== 2 &&
-          texture(request, salt.thin, b, n) < 0.6 * below(density)
+          textureChance(request, 0.6 * below(density), salt.thin, b, n)
         )
           continue;
         notes.push(

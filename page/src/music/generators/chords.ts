@@ -2,7 +2,7 @@ import type { Note } from "../notes";
 import { drawProgression } from "../progressions";
 import { above, below } from "../shape";
 import { degreeNote, type Generator, type GeneratorRequest } from "./common";
-import { accentVelocity, gated, shapeOf, texture } from "./shaping";
+import { accentVelocity, gated, shapeOf, textureChance } from "./shaping";
 
 // Each of the Shape controls' choices hashes its own number, so they never coincide.
 const salt = { fifth: 1, third: 2, octave: 3, restrike: 4, open: 5, top: 6 };
@@ -20,15 +20,15 @@ type Voice = readonly [number, number, number];
 function voicing(request: GeneratorRequest, bar: number): Voice[] {
   const { density, complexity } = shapeOf(request);
   const opened = (which: number) =>
-    texture(request, which, bar) < 0.5 * above(complexity) ? 7 : 0;
+    textureChance(request, 0.5 * above(complexity), which, bar) ? 7 : 0;
   const third = 2 + opened(salt.open);
   const fifth = 4 + opened(salt.top);
   const voices: Voice[] = [[0, 48, 90]];
-  if (texture(request, salt.third, bar) >= 0.5 * below(density))
+  if (!textureChance(request, 0.5 * below(density), salt.third, bar))
     voices.push([third, 48, 85]);
-  if (texture(request, salt.fifth, bar) >= below(density))
+  if (!textureChance(request, below(density), salt.fifth, bar))
     voices.push([fifth, 48, 80]);
-  if (texture(request, salt.octave, bar) < above(density))
+  if (textureChance(request, above(density), salt.octave, bar))
     voices.push([7, 48, 80]);
   voices.push([0, 36, 95]);
   return voices;
@@ -42,7 +42,12 @@ export const generateChords: Generator = (request, random = Math.random) => {
   const notes: Note[] = [];
   for (let b = 0; b < request.bars; b++) {
     const chord = progression[b % 4];
-    const twice = texture(request, salt.restrike, b) < 0.6 * above(density);
+    const twice = textureChance(
+      request,
+      0.6 * above(density),
+      salt.restrike,
+      b,
+    );
     const room = twice ? 2 : 4;
     for (let start = 4 * b; start < 4 * b + 4; start += room) {
       for (const [offset, base, velocity] of voicing(request, b)) {

@@ -8,7 +8,7 @@ import {
   type Generator,
   type GeneratorRequest,
 } from "./common";
-import { accentVelocity, shapeOf, texture } from "./shaping";
+import { accentVelocity, shapeOf, textureChance, texture } from "./shaping";
 
 /** Closed-hat accent shapes: velocities of the four sixteenths of a beat. */
 export const hatShapes: readonly (readonly [number, number, number, number])[] =
@@ -87,8 +87,8 @@ const salt = {
 /** The ride's step in sixteenths (0: no ride) under Density: dropped below the default, added above it. */
 function shapedRide(request: GeneratorRequest, drawn: number): number {
   const { density } = shapeOf(request);
-  if (drawn > 0 && texture(request, salt.ride) < below(density)) return 0;
-  if (drawn === 0 && texture(request, salt.ride) < 0.8 * above(density))
+  if (drawn > 0 && textureChance(request, below(density), salt.ride)) return 0;
+  if (drawn === 0 && textureChance(request, 0.8 * above(density), salt.ride))
     return pick(() => texture(request, salt.rideStep), [2, 1]);
   return drawn;
 }
@@ -100,9 +100,13 @@ function shapedGhost(
   bar: number,
 ): number {
   const { complexity } = shapeOf(request);
-  const roll = texture(request, salt.ghost, bar);
-  if (drawn >= 0 && roll < below(complexity)) return -1;
-  if (drawn < 0 && roll < 0.7 * above(complexity))
+  // One texture value decides either way; only one of them can apply to a bar.
+  if (drawn >= 0 && textureChance(request, below(complexity), salt.ghost, bar))
+    return -1;
+  if (
+    drawn < 0 &&
+    textureChance(request, 0.7 * above(complexity), salt.ghost, bar)
+  )
     return pick(() => texture(request, salt.ghostPlace, bar), ghostClapPlaces);
   return drawn;
 }
@@ -117,23 +121,29 @@ function percussionAt(
   figureAt: readonly FigureHit[][],
   bar: number,
   n: number,
-): FigureHit[] {
+): readonly FigureHit[] {
   const { density, complexity } = shapeOf(request);
-  const hits = figureAt[n].filter(
-    (_, k) => texture(request, salt.figureThin, n, k) >= 0.8 * below(density),
-  );
+  // The figure's own list is shared by every bar: it is filtered or extended into a new
+  // list only when a control asks for it, which keeps the default shape cheap.
+  const thin = 0.8 * below(density);
+  let hits: readonly FigureHit[] =
+    thin > 0
+      ? figureAt[n].filter(
+          (_, k) => !textureChance(request, thin, salt.figureThin, n, k),
+        )
+      : figureAt[n];
   const shaker =
     hits.length === 0 &&
     n % 2 === 1 &&
-    texture(request, salt.shaker, n) < 0.5 * above(density);
-  if (shaker) hits.push([drum.shaker, n, 64]);
+    textureChance(request, 0.5 * above(density), salt.shaker, n);
+  if (shaker) hits = [[drum.shaker, n, 64]];
   const tomFill =
     n >= 13 &&
     bar % 2 === 1 &&
     !isFillBar(bar, request.bars) &&
-    texture(request, salt.tomFill, bar) < 0.6 * above(complexity);
+    textureChance(request, 0.6 * above(complexity), salt.tomFill, bar);
   if (tomFill && !hits.some(([p]) => p === drum.tom))
-    hits.push([drum.tom, n, 80 + 4 * (n - 13)]);
+    hits = [...hits, [drum.tom, n, 80 + 4 * (n - 13)]];
   return hits;
 }
 
@@ -144,9 +154,26 @@ function fillKicks(
   bar: number,
 ): number[] {
   const { complexity } = shapeOf(request);
-  if (texture(request, salt.plainFill, bar) < below(complexity))
+  if (textureChance(request, below(complexity), salt.plainFill, bar))
     return [0, 4, 8, 12];
   return [0, 4, 8, ...drawn];
+}
+
+/**
+ * The notes from index `first` on (one sixteenth's few hits) put in pitch order in place,
+ * by insertion, so the pattern comes out in start-then-pitch order without sorting it
+ * whole or making a list per sixteenth.
+ */
+function sortByPitchFrom(notes: Note[], first: number): void {
+  for (let i = first + 1; i < notes.length; i++) {
+    const note = notes[i];
+    let j = i - 1;
+    while (j >= first && notes[j].p > note.p) {
+      notes[j + 1] = notes[j];
+      j--;
+    }
+    notes[j + 1] = note;
+  }
 }
 
 /**
@@ -188,18 +215,17 @@ export const generateDrums: Generator = (request, random = Math.random) => {
     );
     for (let n = 0; n < 16; n++) {
       const dropHat = chance(random, dropChance);
-      const step: Note[] = [];
-      if (kicks.includes(n)) step.push(hit(drum.kick, b, n, n % 4 ? 96 : 120));
-      if (n === 4 || n === 12) step.push(shaped(drum.clap, b, n, 110));
-      if (n === ghost) step.push(shaped(drum.clap, b, n, 46));
-      if (n % 4 === 2) step.push(shaped(drum.openHat, b, n, 94));
-      else if (!dropHat) step.push(shaped(drum.closedHat, b, n, shape[n % 4]));
+      const first = notes.length;
+      if (kicks.includes(n)) notes.push(hit(drum.kick, b, n, n % 4 ? 96 : 120));
+      if (n === 4 || n === 12) notes.push(shaped(drum.clap, b, n, 110));
+      if (n === ghost) notes.push(shaped(drum.clap, b, n, 46));
+      if (n % 4 === 2) notes.push(shaped(drum.openHat, b, n, 94));
+      else if (!dropHat) notes.push(shaped(drum.closedHat, b, n, shape[n % 4]));
       if (ride > 0 && n % ride === 0)
-        step.push(shaped(drum.ride, b, n, n % 4 === 0 ? 88 : 66));
+        notes.push(shaped(drum.ride, b, n, n % 4 === 0 ? 88 : 66));
       for (const [p, , v] of percussionAt(request, figureAt, b, n))
-        step.push(shaped(p, b, n, v));
-      if (step.length > 1) step.sort((a, c) => a.p - c.p);
-      notes.push(...step);
+        notes.push(shaped(p, b, n, v));
+      sortByPitchFrom(notes, first);
     }
   }
   return request.drumKick === false ? withoutKick(notes) : notes;

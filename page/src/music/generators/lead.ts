@@ -10,6 +10,7 @@ import {
   shapeOf,
   syncopated,
   texture,
+  textureChance,
 } from "./shaping";
 
 /** The lead's onset sets, in sixteenths from the bar's start. */
@@ -77,11 +78,11 @@ function varied(
   step: LeadStep,
   complexity: number,
 ): LeadStep {
-  if (texture(request, salt.octave, step.n) < 0.25 * above(complexity))
+  if (textureChance(request, 0.25 * above(complexity), salt.octave, step.n))
     return { ...step, call: step.call + 7, answer: step.answer + 7 };
   if (
     step.n > 0 &&
-    texture(request, salt.root, step.n) < 0.6 * below(complexity)
+    textureChance(request, 0.6 * below(complexity), salt.root, step.n)
   )
     return { ...step, call: 0, answer: 0 };
   return step;

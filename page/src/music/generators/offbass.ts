@@ -3,7 +3,7 @@ import { drawProgression } from "../progressions";
 import { chance } from "../random";
 import { above, along, below } from "../shape";
 import { degreeNote, type Generator } from "./common";
-import { accentVelocity, gated, shapeOf, texture } from "./shaping";
+import { accentVelocity, gated, shapeOf, textureChance } from "./shaping";
 
 const base = 36;
 
@@ -27,12 +27,14 @@ export const generateOffbass: Generator = (request, random = Math.random) => {
         u === 3 && b % 2 === 1 && chance(random, octaveChance);
       const octave =
         drawnOctave ||
-        (u === 1 && texture(request, salt.octave, b) < 0.5 * above(complexity))
+        (u === 1 &&
+          textureChance(request, 0.5 * above(complexity), salt.octave, b))
           ? 7
           : 0;
       // Below the default Density the second and fourth off-beats fall silent.
       const silent =
-        u % 2 === 1 && texture(request, salt.thin, b, u) < 0.5 * below(density);
+        u % 2 === 1 &&
+        textureChance(request, 0.5 * below(density), salt.thin, b, u);
       if (!silent)
         notes.push(
           degreeNote(
@@ -47,7 +49,7 @@ export const generateOffbass: Generator = (request, random = Math.random) => {
       // A line drawn without ghosts still gains some above the default Density.
       const ghost = ghosts
         ? chance(random, ghostChance)
-        : texture(request, salt.ghost, b, u) < 0.6 * above(density);
+        : textureChance(request, 0.6 * above(density), salt.ghost, b, u);
       if (ghost)
         notes.push(
           degreeNote(

@@ -3,7 +3,13 @@ import { drawProgression } from "../progressions";
 import { pick, chance } from "../random";
 import { above, below } from "../shape";
 import { degreeNote, type Generator, type GeneratorRequest } from "./common";
-import { accentVelocity, gated, shapeOf, texture } from "./shaping";
+import {
+  accentVelocity,
+  gated,
+  shapeOf,
+  textureChance,
+  texture,
+} from "./shaping";
 
 const lengths = [2, 2.5, 3, 3.5];
 const moves = [2, 4, -1, 7, 1];
@@ -32,17 +38,23 @@ function shapePickup(
 ): Pickup {
   const { density, complexity } = shapeOf(request);
   let pickup = drawn;
-  if (drawn.length < 4 && texture(request, salt.thin, bar) < below(density))
+  if (
+    drawn.length < 4 &&
+    textureChance(request, below(density), salt.thin, bar)
+  )
     return { length: 4, move: 0 };
-  if (drawn.length === 4 && texture(request, salt.add, bar) < above(density))
+  if (
+    drawn.length === 4 &&
+    textureChance(request, above(density), salt.add, bar)
+  )
     pickup = {
       length: pick(() => texture(request, salt.length, bar), lengths),
       move: pick(() => texture(request, salt.move, bar), moves),
     };
   if (pickup.length === 4) return pickup;
-  if (texture(request, salt.late, bar) < 0.7 * above(complexity))
+  if (textureChance(request, 0.7 * above(complexity), salt.late, bar))
     pickup = { ...pickup, length: pickup.length + 0.25 };
-  if (texture(request, salt.octave, bar) < below(complexity))
+  if (textureChance(request, below(complexity), salt.octave, bar))
     pickup = { ...pickup, move: 7 };
   return pickup;
 }

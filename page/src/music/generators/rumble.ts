@@ -9,7 +9,13 @@ import {
   type Generator,
   type GeneratorRequest,
 } from "./common";
-import { accentVelocity, gated, shapeOf, texture } from "./shaping";
+import {
+  accentVelocity,
+  gated,
+  shapeOf,
+  textureChance,
+  texture,
+} from "./shaping";
 
 /** Velocity sets of the rumble: first, second and third sixteenth after the beat. */
 export const rumbleVelocities: readonly (readonly [number, number, number])[] =
@@ -54,9 +60,12 @@ function beatMove(
   const { complexity } = shapeOf(request);
   if (beat === 3 && isFillBar(bar, request.bars)) {
     const move = pick(random, fillMoves);
-    return texture(request, salt.fill, bar) < below(complexity) ? 0 : move;
+    return textureChance(request, below(complexity), salt.fill, bar) ? 0 : move;
   }
-  if (beat === 1 && texture(request, salt.extra, bar) < 0.5 * above(complexity))
+  if (
+    beat === 1 &&
+    textureChance(request, 0.5 * above(complexity), salt.extra, bar)
+  )
     return pick(() => texture(request, salt.extraMove, bar), fillMoves);
   return 0;
 }
@@ -75,7 +84,7 @@ export const generateRumble: Generator = (request, random = Math.random) => {
         // Below the default Density the last sixteenth of some beats falls silent.
         if (
           place === 3 &&
-          texture(request, salt.thin, b, beat) < 0.6 * below(density)
+          textureChance(request, 0.6 * below(density), salt.thin, b, beat)
         )
           continue;
         const note = degreeNote(

@@ -1,5 +1,11 @@
 import { describe, expect, it } from "vitest";
-import { accentVelocity, gated, octaveShifted, texture } from "./shaping";
+import {
+  accentVelocity,
+  gated,
+  octaveShifted,
+  texture,
+  textureChance,
+} from "./shaping";
 
 describe("gated", () => {
   it.each([
@@ -38,6 +44,16 @@ describe("accentVelocity", () => {
   );
 });
 
+describe("textureChance", () => {
+  it("never happens at probability 0 and always at 1", () => {
+    const request = { root: 0, scale: "minor" as const, bars: 4, seed: 9 };
+    for (let bar = 0; bar < 200; bar++) {
+      expect(textureChance(request, 0, 1, bar)).toBe(false);
+      expect(textureChance(request, 1, 1, bar)).toBe(true);
+    }
+  });
+});
+
 describe("octaveShifted", () => {
   it("moves by whole octaves and folds what falls off the keyboard back by octaves", () => {
     const notes = [
@@ -53,8 +69,8 @@ describe("octaveShifted", () => {
 
 describe("texture", () => {
   it("is fixed by seed and place, and differs between seeds and places", () => {
-    const at = (seed: number, ...place: number[]) =>
-      texture({ root: 0, scale: "minor", bars: 4, seed }, ...place);
+    const at = (seed: number, purpose: number, bar: number) =>
+      texture({ root: 0, scale: "minor", bars: 4, seed }, purpose, bar);
     expect(at(7, 1, 2)).toBe(at(7, 1, 2));
     expect(at(7, 1, 2)).not.toBe(at(8, 1, 2));
     expect(at(7, 1, 2)).not.toBe(at(7, 2, 1));

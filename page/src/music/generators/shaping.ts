@@ -13,15 +13,39 @@ export function shapeOf(request: GeneratorRequest): Shape {
  * from here rather than from the generator's random stream, so turning a control never
  * shifts the draws that make the pattern's idea. Integer hashing, the same everywhere.
  */
-export function texture(request: GeneratorRequest, ...place: number[]): number {
+export function texture(
+  request: GeneratorRequest,
+  purpose: number,
+  bar = 0,
+  step = 0,
+): number {
   let h = (request.seed ?? 0) ^ 0x2545f491;
-  for (const n of place) {
-    h = Math.imul(h ^ (n | 0), 0x9e3779b1);
-    h ^= h >>> 15;
-  }
+  h = mix(h, purpose);
+  h = mix(h, bar);
+  h = mix(h, step);
   h = Math.imul(h ^ (h >>> 13), 0x85ebca6b);
   h ^= h >>> 16;
   return (h >>> 0) / 4294967296;
+}
+
+function mix(h: number, n: number): number {
+  const mixed = Math.imul(h ^ (n | 0), 0x9e3779b1);
+  return mixed ^ (mixed >>> 15);
+}
+
+/**
+ * Whether a Shape choice at a note's place happens, with the given probability: true
+ * when texture falls below it. A probability of 0 (a control at its default, where most
+ * choices have none) answers at once without hashing, so the default shape costs little.
+ */
+export function textureChance(
+  request: GeneratorRequest,
+  probability: number,
+  purpose: number,
+  bar = 0,
+  step = 0,
+): boolean {
+  return probability > 0 && texture(request, purpose, bar, step) < probability;
 }
 
 /**
@@ -47,6 +71,7 @@ export function accentVelocity(
   strong: boolean,
   accent: number,
 ): number {
+  if (accent === 0.5) return velocity;
   const factor = accent < 0.5 ? 2 * accent : 1 + 1.5 * above(accent);
   const boost = strong ? 16 * above(accent) : 0;
   const shaped = Math.round(
@@ -85,9 +110,9 @@ export function densityRhythm(
 ): number[] {
   const { density } = shapeOf(request);
   const keep = (n: number, k: number) =>
-    k === 0 || texture(request, salt, n, 1) >= thin * below(density);
+    k === 0 || !textureChance(request, thin * below(density), salt, n, 1);
   const add = (n: number) =>
-    texture(request, salt, n, 2) < fill * above(density);
+    textureChance(request, fill * above(density), salt, n, 2);
   return Array.from({ length: 16 }, (_, n) => n).filter((n) => {
     const k = rhythm.indexOf(n);
     return k >= 0 ? keep(n, k) : add(n);
@@ -108,11 +133,12 @@ export function syncopated<T extends { n: number }>(
   const { complexity } = shapeOf(request);
   const taken = new Set(steps.map((step) => step.n));
   const moved = steps.map((step) => {
-    const roll = texture(request, salt, step.n);
     const off = step.n % 2 === 1;
     let target = step.n;
-    if (off && roll < below(complexity)) target = step.n - 1;
-    if (!off && step.n > 0 && roll < 0.5 * above(complexity))
+    if (off && textureChance(request, below(complexity), salt, step.n))
+      target = step.n - 1;
+    const late = 0.5 * above(complexity);
+    if (!off && step.n > 0 && textureChance(request, late, salt, step.n))
       target = step.n + 1;
     if (target === step.n || taken.has(target)) return step;
     taken.delete(step.n);

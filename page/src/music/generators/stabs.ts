@@ -9,7 +9,7 @@ import {
   gated,
   shapeOf,
   syncopated,
-  texture,
+  textureChance,
 } from "./shaping";
 
 /** Stab rhythms, in sixteenths of the bar. */
@@ -49,8 +49,14 @@ export const generateStabs: Generator = (request, random = Math.random) => {
   for (let b = 0; b < request.bars; b++) {
     const chord = progression[b % 4];
     // Above the default Complexity some bars spread the voicing, its top an octave up.
-    const spread =
-      texture(request, salt.spread, b) < 0.6 * above(complexity) ? 7 : 0;
+    const spread = textureChance(
+      request,
+      0.6 * above(complexity),
+      salt.spread,
+      b,
+    )
+      ? 7
+      : 0;
     onsets.forEach((onset, k) => {
       const room = ((onsets[k + 1] ?? 16) - onset) / 4;
       const velocity = accentVelocity(
