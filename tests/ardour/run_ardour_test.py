@@ -81,13 +81,15 @@ def die_with_parent():
 
 
 def run(command, env, what):
-    """Runs a command in a process group of its own and returns its output; the whole
-    group is killed when the command ends, fails, times out or this test is stopped."""
+    """Runs a command in a process group of its own and returns its output, stdout then
+    stderr; the whole group is killed when the command ends, fails, times out or this
+    test is stopped. The two streams are read apart because Ardour's libraries write
+    warnings to stderr mid-line, which would split the script's LUMENO lines."""
     process = subprocess.Popen(
         command,
         env=env,
         stdout=subprocess.PIPE,
-        stderr=subprocess.STDOUT,
+        stderr=subprocess.PIPE,
         text=True,
         errors="replace",
         start_new_session=True,
@@ -95,7 +97,7 @@ def run(command, env, what):
     )
     timed_out = False
     try:
-        output, _ = process.communicate(timeout=STEP_SECONDS)
+        output, errors = process.communicate(timeout=STEP_SECONDS)
     except subprocess.TimeoutExpired:
         timed_out = True
     finally:
@@ -105,9 +107,9 @@ def run(command, env, what):
             pass
         process.wait()
     if timed_out:
-        output, _ = process.communicate()
-        fail(f"{what} took longer than {STEP_SECONDS} s", output)
-    return output
+        output, errors = process.communicate()
+        fail(f"{what} took longer than {STEP_SECONDS} s", output + errors)
+    return output + errors
 
 
 def fail(message, output=""):
