@@ -12,6 +12,7 @@ import {
   serializeUiState,
   type UiDocument,
 } from "./document";
+import { defaultLive } from "./live";
 import type { PatternRecord } from "./pattern";
 import { emptyStack, stackOf } from "./stack";
 
@@ -85,6 +86,13 @@ describe("parseUiState", () => {
     ["drumKick", false, false],
     ["drumKick", "false", true],
     ["drumKick", null, true],
+    [
+      "live",
+      { mode: "trigger", latch: true },
+      { ...defaultLive, mode: "trigger", latch: true },
+    ],
+    ["live", "trigger", defaultLive],
+    ["live", undefined, defaultLive],
   ])("loads %s stored as %j as %j", (member, stored, loaded) => {
     expect(settingsOf(doc({ [member]: stored }))[member]).toEqual(loaded);
   });

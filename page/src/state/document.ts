@@ -8,6 +8,7 @@ import { isSoundId, type SoundId } from "../music/sounds";
 import { isKeepMode, type KeepMode } from "../music/variation";
 import type { Progression } from "../music/progressions";
 import { defaultGrid, isGridId, type GridId } from "../music/grid";
+import { defaultLive, readLive, type LiveSettings } from "./live";
 import type { PatternRecord } from "./pattern";
 import {
   channelCount,
@@ -63,6 +64,8 @@ export interface Settings {
   grid: GridId;
   /** The Shape controls the next pattern is made with; they show the selected layer's. */
   shape: Shape;
+  /** How MIDI played into the plug-in steers its playback; mode "off" ignores it. */
+  live: LiveSettings;
 }
 
 /** The piano roll's modes: "drag" hands the file to the DAW, "edit" edits notes. */
@@ -112,6 +115,7 @@ export const defaultSettings: Readonly<Settings> = {
   rollMode: "drag",
   grid: defaultGrid,
   shape: defaultShape,
+  live: defaultLive,
 };
 
 /** The longest idea text kept, in UTF-16 code units. */
@@ -173,6 +177,7 @@ function normalizeSettings(stored: unknown): Settings {
   s.rollMode = s.rollMode === "edit" ? "edit" : "drag";
   s.grid = isGridId(s.grid) ? s.grid : defaultGrid;
   s.shape = readShape(s.shape);
+  s.live = readLive(s.live);
   // The checkboxes show any stored value by its truth; a value that is not a boolean
   // (an object, say) would make drawing the checkbox throw, so it is kept as its truth.
   s.followHost = Boolean(s.followHost);

@@ -3,6 +3,7 @@ import { dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
 import { describe, expect, it } from "vitest";
 import { defaultSettings, parseUiState, type UiDocument } from "./document";
+import type { LiveSettings } from "./live";
 import { emptyStack, soundingIndices, swingStack } from "./stack";
 
 /** One note as the shared cases write it: pitch, start, duration, velocity. */
@@ -12,6 +13,8 @@ interface Sounds {
   midiOut: boolean;
   swing: number;
   layers: { channel: number; bars: number; notes: NoteRow[] }[];
+  /** The live-input settings read, where a case states them. */
+  live?: LiveSettings;
 }
 
 interface DocumentCase {
@@ -29,10 +32,11 @@ const fixture = JSON.parse(
 ) as { cases: DocumentCase[] };
 
 /**
- * What a loaded document plays: the switch, the swing and every sounding layer with its
- * swung notes. A document the page cannot use leaves it as a fresh page, which plays nothing.
+ * What a loaded document plays: the switch, the swing, every sounding layer with its
+ * swung notes and the live-input settings. A document the page cannot use leaves it as
+ * a fresh page, which plays nothing.
  */
-function whatSounds(document: UiDocument | null): Sounds {
+function whatSounds(document: UiDocument | null): Required<Sounds> {
   const midiOut = document?.midiOut ?? true;
   const swing = document?.settings.swing ?? defaultSettings.swing;
   const stack = swingStack(document?.stack ?? emptyStack, swing);
@@ -41,7 +45,8 @@ function whatSounds(document: UiDocument | null): Sounds {
     const notes = pattern.notes.map(({ p, s, d, v }): NoteRow => [p, s, d, v]);
     return { channel, bars: pattern.bars, notes };
   });
-  return { midiOut, swing, layers };
+  const live = document?.settings.live ?? defaultSettings.live;
+  return { midiOut, swing, layers, live };
 }
 
 function textOf(c: DocumentCase): string {
@@ -56,9 +61,10 @@ describe("the shared document cases", () => {
   it.each(fixture.cases.map((c) => [c.name, c] as const))(
     "the page plays what the case says: %s",
     (_, c) => {
-      const sounds = whatSounds(parseUiState(textOf(c)));
-      const { layers, ...switches } = c.sounds;
+      const { live, ...sounds } = whatSounds(parseUiState(textOf(c)));
+      const { layers, live: wantLive, ...switches } = c.sounds;
       expect({ ...sounds, layers: [] }).toEqual({ ...switches, layers: [] });
+      if (wantLive !== undefined) expect(live).toEqual(wantLive);
       expect(sounds.layers).toHaveLength(layers.length);
       sounds.layers.forEach((layer, i) => {
         const want = layers[i];
