@@ -1,6 +1,12 @@
 // @vitest-environment jsdom
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { aiOutsidePluginError, api, browserHostInfo, devStateKey } from "./api";
+import {
+  aiOutsidePluginError,
+  api,
+  browserHostInfo,
+  browserLiveState,
+  devStateKey,
+} from "./api";
 import { nativeAvailable } from "./native";
 
 beforeEach(() => {
@@ -45,6 +51,17 @@ describe("api in an ordinary browser", () => {
       midiFolder: "",
     });
     expect(await api.getHostInfo()).not.toBe(browserHostInfo);
+  });
+
+  it("reports live input off, nothing held and nothing sounding", async () => {
+    expect(await api.getLiveState()).toEqual({
+      mode: "off",
+      transposition: 0,
+      held: 0,
+      latched: false,
+      sounding: false,
+    });
+    expect(await api.getLiveState()).not.toBe(browserLiveState);
   });
 
   it("has no API keys and no AI", async () => {

@@ -1,5 +1,6 @@
 import { downloadFile } from "../midi/download";
 import type { ProviderId } from "../state/document";
+import { isLiveMode, type LiveMode } from "../state/live";
 import { bytesToBase64 } from "./base64";
 import {
   trackEditorPresence,
@@ -15,6 +16,20 @@ export interface HostInfo {
   version: string;
   format: string;
   midiFolder: string;
+}
+
+/** What `getLiveState` reports of the MIDI played into the plug-in. */
+export interface LiveState {
+  /** The live-input mode the processor runs in. */
+  mode: LiveMode;
+  /** Semitones of the lowest held key from middle C. */
+  transposition: number;
+  /** How many keys are held. */
+  held: number;
+  /** Whether a released key still has its effect. */
+  latched: boolean;
+  /** In Trigger mode whether the layers may sound now; in the others whether the host plays them. */
+  sounding: boolean;
 }
 
 /** The answer of `aiRequest`: HTTP status (0 when no answer), reply body, and a user-facing error ("" on success). */
@@ -34,6 +49,15 @@ export const browserHostInfo: Readonly<HostInfo> = {
   version: "dev",
   format: "Browser",
   midiFolder: "",
+};
+
+/** Live input as the page sees it outside the plug-in, where no MIDI comes in. */
+export const browserLiveState: Readonly<LiveState> = {
+  mode: "off",
+  transposition: 0,
+  held: 0,
+  latched: false,
+  sounding: false,
 };
 
 export type { EditorEvent } from "./editorPresence";
@@ -69,6 +93,17 @@ function toHostInfo(value: unknown): HostInfo {
     version: text(m.version),
     format: text(m.format),
     midiFolder: text(m.midiFolder),
+  };
+}
+
+function toLiveState(value: unknown): LiveState {
+  const m = members(value);
+  return {
+    mode: isLiveMode(m.mode) ? m.mode : "off",
+    transposition: num(m.transposition),
+    held: num(m.held),
+    latched: m.latched === true,
+    sounding: m.sounding === true,
   };
 }
 
@@ -115,6 +150,13 @@ export const api = {
     return nativeAvailable
       ? toHostInfo(await callNative("getHostInfo"))
       : { ...browserHostInfo };
+  },
+
+  /** What the MIDI played into the plug-in does now. */
+  async getLiveState(): Promise<LiveState> {
+    return nativeAvailable
+      ? toLiveState(await callNative("getLiveState"))
+      : { ...browserLiveState };
   },
 
   /** Starts dragging the MIDI file into the host; callers need not wait for it. */
