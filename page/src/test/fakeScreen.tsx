@@ -1,7 +1,14 @@
 import { act, cleanup, render } from "@testing-library/react";
 import { StrictMode } from "react";
 import { afterEach, beforeEach, vi } from "vitest";
-import { api, type Api, type EditorEvent, type HostInfo } from "../bridge/api";
+import {
+  api,
+  browserLiveState,
+  type Api,
+  type EditorEvent,
+  type HostInfo,
+  type LiveState,
+} from "../bridge/api";
 import type { UiDocument } from "../state/document";
 import { App, type PreviewControls } from "../ui/App";
 import { ErrorBoundary } from "../ui/ErrorBoundary";
@@ -22,14 +29,19 @@ export const browserHost: HostInfo = {
   midiFolder: "",
 };
 
-/** A bridge that answers getUiState with `stored` and getHostInfo with its `host`, recording saves and file hand-offs. */
+/**
+ * A bridge that answers getUiState with `stored`, getHostInfo with its `host` and
+ * getLiveState with its `live`, recording saves and file hand-offs.
+ */
 export function fakeBridge(stored: string, host: HostInfo = browserHost) {
   const bridge = {
     ...api,
     host,
+    live: { ...browserLiveState } as LiveState,
     getUiState: vi.fn(async () => stored),
     setUiState: vi.fn(async (_text: string) => undefined),
     getHostInfo: vi.fn(async () => bridge.host),
+    getLiveState: vi.fn(async () => bridge.live),
     saveMidi: vi.fn(async (_bytes: Uint8Array, _name: string) => undefined),
     startDrag: vi.fn(async (_bytes: Uint8Array, _name: string) => undefined),
     editorListeners: [] as { event: EditorEvent; handler: () => void }[],

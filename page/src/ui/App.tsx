@@ -45,6 +45,7 @@ import { ButtonBar } from "./controls/ButtonBar";
 import { DragArea } from "./controls/DragArea";
 import { EngineCard, offeredEngine } from "./controls/EngineCard";
 import { ExportToggle } from "./controls/ExportToggle";
+import { LiveCard } from "./controls/LiveCard";
 import { MetaRow } from "./controls/MetaRow";
 import { PatternCard, type SetSetting } from "./controls/PatternCard";
 import { ShapeRow } from "./controls/ShapeRow";
@@ -53,6 +54,7 @@ import type { KnobMotion } from "./preview/knobMath";
 import { PreviewPlayer } from "./preview/PreviewPlayer";
 import { SoundBar } from "./preview/SoundBar";
 import type { RollLayer } from "./roll/draw";
+import { liveIndicatorText } from "./liveInput";
 import { layerColors, layerCss, zoomBy } from "./roll/layout";
 import { PianoRoll } from "./roll/PianoRoll";
 import { RollTools } from "./roll/RollTools";
@@ -85,6 +87,7 @@ import {
   type ShapeGesture,
 } from "./shapeWorkflow";
 import { useHostInfo } from "./useHostInfo";
+import { useLiveState } from "./useLiveState";
 import { useMainPaintedMark } from "./useMainPaintedMark";
 import { useUiDocument } from "./useUiDocument";
 import {
@@ -119,7 +122,7 @@ export type PreviewControls = Pick<
 export interface AppProps {
   /** The native functions (with their browser fallbacks). */
   bridge?: Api;
-  /** Whether the page runs inside the plug-in: the host switches exist only there. */
+  /** Whether the page runs inside the plug-in: the host switches and live input exist only there. */
   native?: boolean;
   /** The preview synthesizer, kept for the page's lifetime. */
   player?: PreviewControls;
@@ -201,6 +204,8 @@ export function App({
   );
   useMainPaintedMark(loaded);
   const hostInfo = useHostInfo(bridge);
+  const liveState = useLiveState(bridge, native);
+  const liveText = liveState === null ? null : liveIndicatorText(liveState);
 
   const setStatus = useCallback(
     (text: string, error = false) => setStatusState({ text, error }),
@@ -653,6 +658,15 @@ export function App({
           LUMEN<b>O</b> · MIDI
         </h1>
         <span>{hostLine(hostInfo)}</span>
+        {liveText !== null && (
+          <span
+            className="live"
+            data-testid="live-indicator"
+            aria-live="polite"
+          >
+            {liveText}
+          </span>
+        )}
       </header>
       <main>
         <section className="controls">
@@ -707,6 +721,12 @@ export function App({
             onAdd={addPart}
             onNewProgression={redrawProgression}
           />
+          {native && (
+            <LiveCard
+              live={settings.live}
+              onChange={(live) => setSetting("live", live)}
+            />
+          )}
         </section>
         <section className="roll-col">
           <ButtonBar
