@@ -81,10 +81,14 @@ bool holdsWellFormedText (const void* data, int sizeInBytes)
 
 LumenoProcessor::LumenoProcessor() :
     juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-    currentArrangement (std::make_shared<const Arrangement> (Arrangement { { Pattern {} } })),
+    currentArrangement (std::make_shared<const Arrangement> (Arrangement { { Pattern {} }, {}, 0 })),
     pageKeeper (std::make_unique<PageKeeper> (*this))
 {
     blockEvents.reserve (reservedBlockEvents);
+
+    for (auto& channel : sentAs)
+        channel.fill (-1);
+
     liveProcessors.fetch_add (1);
 }
 
@@ -100,7 +104,7 @@ LumenoProcessor::~LumenoProcessor()
 const juce::String LumenoProcessor::getName() const { return "Lumeno MIDI"; }
 
 double LumenoProcessor::getTailLengthSeconds() const { return 0.0; }
-bool LumenoProcessor::acceptsMidi() const { return false; }
+bool LumenoProcessor::acceptsMidi() const { return true; }
 bool LumenoProcessor::producesMidi() const { return true; }
 bool LumenoProcessor::isMidiEffect() const { return false; }
 

@@ -2,9 +2,14 @@
 
 #include <JuceHeader.h>
 
+#include "HeldKeys.h"
+#include "LiveSettings.h"
+#include "LiveTransposition.h"
+
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cstdint>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -39,9 +44,10 @@ public:
     */
     struct Pattern
     {
-        std::vector<PatternNote> notes; // cleaned as the page cleans them (NoteCleaning), then swung
-        double lengthInBeats = 16.0;    // loop length: bars * 4, bars being 2, 4, 8 or 16
-        int channel = 1;                // the MIDI channel it plays on, 1..16
+        std::vector<PatternNote> notes;  // cleaned as the page cleans them (NoteCleaning), then swung
+        double lengthInBeats = 16.0;     // loop length: bars * 4, bars being 2, 4, 8 or 16
+        int channel = 1;                 // the MIDI channel it plays on, 1..16
+        LiveTransposition transposition; // how it follows the live input's held key
 
         /** A note's start or its end inside a pass, as rendering sends it. */
         struct PassEvent
@@ -76,6 +82,7 @@ public:
     struct Arrangement
     {
         std::vector<Pattern> layers;
+        LiveSettings live;       // how MIDI input steers the layers
         juce::uint64 serial = 0; // unique per processor, so the audio thread can tell arrangements apart
 
         /** True when any layer has a note to play. */
@@ -128,13 +135,9 @@ public:
         a page that was closed can tell whether its document is still the stored one. */
     juce::uint32 getHostRestoreCount() const noexcept { return hostRestores.load(); }
 
-    /** Ends every sounding note and sends All Notes Off at offset 0, on every channel
-        used since the last time. Audio thread. */
-    void allNotesOff (juce::MidiBuffer& midi);
-
-    /** Renders the notes of every layer that fall into this block. Audio thread. */
-    void renderArrangement (const Arrangement& arrangement, double blockStartBeat, double bpm, int numSamples,
-                            juce::MidiBuffer& midi);
+    /** Ends every sounding note and sends All Notes Off at `sampleOffset`, on every
+        channel used since the last time. Audio thread. */
+    void allNotesOff (juce::MidiBuffer& midi, int sampleOffset = 0);
 
     /** The layers that play now. Any thread; takes patternLock for the copy. */
     std::shared_ptr<const Arrangement> getArrangementSnapshot() const;
@@ -148,6 +151,19 @@ public:
 
     /** The host's play state seen in the last block. Any thread. */
     bool isTransportPlaying() const noexcept { return transportPlaying.load(); }
+
+    /** What the live input does now, as the audio thread last left it. */
+    struct LiveState
+    {
+        LiveSettings::Mode mode = LiveSettings::Mode::off;
+        int transposition = 0; // semitones from middle C of the key in force
+        int heldKeys = 0;      // keys held on the listened channel
+        bool latched = false;  // a released key still has its effect
+        bool sounding = false; // Trigger: the layers may sound now
+    };
+
+    /** The live state after the last block. Any thread. */
+    LiveState getLiveState() const noexcept;
 
     /** The "MIDI out with DAW playback" switch of the last document. Any thread. */
     bool isMidiOutEnabled() const noexcept { return midiOutEnabled.load(); }
@@ -166,16 +182,63 @@ private:
         int sampleOffset;
         bool isNoteOn;
         int channelIndex; // 0..15
-        int pitch;        // unclamped
+        int pitch;        // unclamped, as the pattern has it
         int velocity;     // the note's velocity for a note-on, 0 for a note-off
+        size_t layerIndex;
+    };
+
+    /** A note message of the block's input. */
+    struct InputNote
+    {
+        int sampleOffset;
+        int channelIndex; // 0..15
+        int pitch;
+        bool isNoteOn; // a note-on of velocity 0 counts as a note-off
+        int velocity;
+    };
+
+    /** Where the block being rendered is, for the input events inside it. */
+    struct BlockTiming
+    {
+        bool renders = false; // the layers play in this block
+        double startBeat = 0.0;
+        double beatsPerSample = 0.0;
+        int numSamples = 0;
+        double beatAt (int sample) const noexcept { return startBeat + sample * beatsPerSample; }
     };
 
     struct BlockWindow;
     struct LayerCursor;
-    void collectEvents (const Pattern& pattern, const BlockWindow& window, LayerCursor& cursor);
+
+    // Playback of the layers (PatternPlayback.cpp).
+    void renderSpan (const Arrangement& arrangement, const BlockTiming& block, int fromSample, int toSample,
+                     juce::MidiBuffer& midi);
+    void collectEvents (const Pattern& pattern, size_t layerIndex, const BlockWindow& window, LayerCursor& cursor);
+    void startNote (const Arrangement& arrangement, juce::MidiBuffer& midi, const Event& event);
+    void endNote (juce::MidiBuffer& midi, const Event& event);
+    void endPatternNotes (juce::MidiBuffer& midi, int sampleOffset);
+    void forgetLayerCursors();
     void useChannelsOf (const Arrangement& arrangement);
     void sendNoteOn (juce::MidiBuffer& midi, int channelIndex, int pitch, int velocity, int sampleOffset);
     void sendNoteOff (juce::MidiBuffer& midi, int channelIndex, int pitch, int sampleOffset);
+
+    // The block and the live input (LivePlayback.cpp).
+    void takeInput (juce::MidiBuffer& midi, int numSamples);
+    BlockTiming readTransport (int numSamples);
+    void followLiveSettings (const LiveSettings& live);
+    void renderWithInput (const Arrangement& arrangement, const BlockTiming& block, juce::MidiBuffer& midi);
+    void renderUntil (const Arrangement& arrangement, const BlockTiming& block, int& fromSample, int toSample,
+                      juce::MidiBuffer& midi);
+    void applyInput (const Arrangement& arrangement, const BlockTiming& block, const InputNote& note,
+                     juce::MidiBuffer& midi);
+    void pressKey (const Arrangement& arrangement, const BlockTiming& block, const InputNote& note,
+                   juce::MidiBuffer& midi);
+    void releaseKey (const Arrangement& arrangement, const InputNote& note, juce::MidiBuffer& midi);
+    void sendThrough (const InputNote& note, juce::MidiBuffer& midi);
+    void endPlayedThrough (const InputNote& note, juce::MidiBuffer& midi);
+    void followHeldKeys (const LiveSettings& live);
+    void closeTrigger (const Arrangement& arrangement, juce::MidiBuffer& midi, int sampleOffset);
+    void publishLiveState (const LiveSettings& live);
     void retire (std::shared_ptr<const Arrangement> arrangement);
     void releaseKeptPage();
 
@@ -189,8 +252,40 @@ private:
     std::atomic<juce::uint32> hostRestores { 0 };
     bool wasRendering = false;
     juce::uint64 renderedSerial = 0; // of the arrangement the last rendering block played; audio thread only
-    std::array<std::array<bool, 128>, 16> activeNotes {}; // [channel index][pitch]
+    std::array<std::array<bool, 128>, 16> activeNotes {}; // [channel index][pitch sent]
     std::array<bool, 16> channelsInUse {};                // to end at the next All Notes Off
+
+    // The pitch each sounding pattern note went out at, by channel index and the
+    // pattern's pitch (clamped), or -1: a note started before the transposition
+    // changed ends with the pitch it started with.
+    std::array<std::array<std::int8_t, 128>, 16> sentAs {};
+
+    // Notes played through from the input and not yet released: their release ends them
+    // whatever the listened channel or the through switch have become since.
+    std::array<std::array<bool, 128>, 16> playedThrough {};
+
+    // A prepare may come while notes sound (a host changing the sample rate or block
+    // size); the first block after it ends them.
+    bool notesToEndAfterPrepare = false;
+
+    // The live input: audio thread only, but for the published copy.
+    static constexpr size_t maxInputNotesPerBlock = 4096; // any beyond are ignored
+    std::array<InputNote, maxInputNotesPerBlock> inputNotes {};
+    size_t inputNoteCount = 0;
+    HeldKeys heldKeys;
+    LiveSettings followedLive;   // the settings the state below was made under
+    int liveTransposition = 0;   // semitones from middle C
+    bool triggerOpen = false;    // Trigger: a key holds (or latched) the layers open
+    bool triggerStarted = false; // Trigger: the layers play from triggerOrigin
+    double triggerOrigin = 0.0;  // Trigger: the host beat the pattern restarted at
+    double pendingRestart = std::numeric_limits<double>::quiet_NaN(); // Trigger: the beat of the next restart
+    double nextBlockBeat = 0.0; // where the last rendering block ended, to tell a jump back
+
+    std::atomic<int> publishedMode { 0 };
+    std::atomic<int> publishedTransposition { 0 };
+    std::atomic<int> publishedHeldKeys { 0 };
+    std::atomic<bool> publishedLatched { false };
+    std::atomic<bool> publishedSounding { false };
 
     // Arrangements replaced by setUiState. The audio thread may still hold a copy of
     // one for the rest of its block; keeping a reference here makes sure its last

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 // The document is read by the page's rules (page/src/state/document.ts), so the host
 // hears what the page shows; tests/fixtures/document-cases.json holds the cases both
@@ -48,6 +49,32 @@ int channelOf (const juce::var& layer)
     return isWholeChannel ? (int) channel : 1;
 }
 
+/** A value's truth as JavaScript's Boolean() sees it. */
+bool truthOf (const juce::var& value)
+{
+    if (value.isBool())
+        return (bool) value;
+
+    if (value.isString())
+        return value.toString().isNotEmpty();
+
+    if (value.isInt() || value.isInt64() || value.isDouble())
+    {
+        const auto number = (double) value;
+        return ! std::isnan (number) && ! juce::exactlyEqual (number, 0.0);
+    }
+
+    return value.isObject() || value.isArray();
+}
+
+/** "Force notes into the key": the page's `settings.snap`, read by its truth, on when
+    missing as on a fresh page. */
+bool readForcesKey (const juce::var& document)
+{
+    const auto settings = document["settings"];
+    return ! settings.isObject() || ! settings.hasProperty ("snap") || truthOf (settings["snap"]);
+}
+
 /** Mute and solo switches count only when they are true itself. */
 bool isOn (const juce::var& value) { return value.isBool() && (bool) value; }
 
@@ -76,11 +103,37 @@ void orderPassEvents (Pattern& pattern)
     }
 }
 
+/** How the layer follows the live input's key: drums never move; the others move in
+    their own key when the document forces notes into the key. */
+LiveTransposition readTransposition (const juce::var& patternValue, bool forcesKey)
+{
+    static const std::map<juce::String, std::array<int, 7>> scales {
+        { "minor", { 0, 2, 3, 5, 7, 8, 10 } },
+        { "harm", { 0, 2, 3, 5, 7, 8, 11 } },
+        { "phryg", { 0, 1, 3, 5, 7, 8, 10 } },
+        { "major", { 0, 2, 4, 5, 7, 9, 11 } },
+    };
+
+    LiveTransposition transposition;
+    transposition.transposable = patternValue["part"].toString() != "drums";
+    transposition.inKey = forcesKey;
+
+    const auto root = documentNumber (patternValue["root"]);
+    const auto isRoot = root >= 0.0 && root <= 11.0 && juce::exactlyEqual (root, std::floor (root));
+    transposition.root = isRoot ? (int) root : 0;
+
+    // An unknown scale reads as minor, as the page reads it.
+    const auto scale = scales.find (patternValue["scale"].toString());
+    transposition.scaleSteps = scale != scales.end() ? scale->second : scales.at ("minor");
+    return transposition;
+}
+
 /** A pattern record as one layer on `channel`, its notes cleaned and swung, with its
     pass events. */
-Pattern readPattern (const juce::var& patternValue, int channel, double swing)
+Pattern readPattern (const juce::var& patternValue, int channel, double swing, bool forcesKey)
 {
     Pattern pattern;
+    pattern.transposition = readTransposition (patternValue, forcesKey);
     pattern.lengthInBeats = barsOf (patternValue) * 4.0;
     pattern.notes = Swing::apply (NoteCleaning::clean (patternValue["notes"], pattern.lengthInBeats), swing);
     pattern.channel = channel;
@@ -112,13 +165,15 @@ std::shared_ptr<const Arrangement> readArrangement (const juce::var& document, j
     if (! isUsableDocument (document))
         return arrangement;
 
+    arrangement->live = LiveSettings::read (document);
     const auto records = readLayerRecords (document);
     const auto swing = Swing::readAmount (document);
+    const auto forcesKey = readForcesKey (document);
 
     if (records.empty())
     {
         if (isPatternRecord (document["pattern"]))
-            arrangement->layers.push_back (readPattern (document["pattern"], 1, swing));
+            arrangement->layers.push_back (readPattern (document["pattern"], 1, swing, forcesKey));
 
         return arrangement;
     }
@@ -127,7 +182,7 @@ std::shared_ptr<const Arrangement> readArrangement (const juce::var& document, j
 
     for (const auto& record : records)
         if (anySolo ? isOn (record["solo"]) : ! isOn (record["muted"]))
-            arrangement->layers.push_back (readPattern (record["pattern"], channelOf (record), swing));
+            arrangement->layers.push_back (readPattern (record["pattern"], channelOf (record), swing, forcesKey));
 
     return arrangement;
 }

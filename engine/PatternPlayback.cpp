@@ -1,28 +1,14 @@
 #include "LumenoProcessor.h"
 
+#include "BeatMath.h"
+
 #include <algorithm>
 #include <cmath>
 
 namespace
 {
-// Host positions beyond this are treated as unknown: the pass numbers of the loop
-// must fit a 64-bit integer, and no real session gets anywhere near it.
-constexpr double largestUsableBeat = 1.0e15;
-
-// Tempos above this are a host's garbage, not music: at 1e9 BPM one block spans
-// millions of loop passes, which would keep the audio thread busy for ages.
-constexpr double fastestUsableBpm = 1000.0;
-
-/** The host's tempo as playback uses it: 0 ("no tempo") when it is not finite or absurd. */
-double usableTempo (double bpm) noexcept { return std::isfinite (bpm) && bpm <= fastestUsableBpm ? bpm : 0.0; }
-
-/** std::floor as an integer, for values well inside the range of one: the build's
-    baseline instruction set has no rounding instruction, so std::floor is a call. */
-juce::int64 floorOf (double value) noexcept
-{
-    const auto truncated = (juce::int64) value;
-    return (double) truncated > value ? truncated - 1 : truncated;
-}
+using BeatMath::floorOf;
+using BeatMath::largestUsableBeat;
 
 int clampPitch (int pitch) noexcept { return juce::jlimit (0, 127, pitch); }
 int clampVelocity (int velocity) noexcept { return juce::jlimit (1, 127, velocity); }
@@ -87,9 +73,10 @@ struct LumenoProcessor::BlockWindow
 {
     static constexpr double boundaryToleranceSamples = 1.0e-6;
 
-    BlockWindow (double blockStartBeat, double beatsPerSampleToUse, int numSamplesInBlock) :
+    BlockWindow (double blockStartBeat, double beatsPerSampleToUse, int firstSampleOfWindow, int numSamplesInBlock) :
         startBeat (blockStartBeat),
         beatsPerSample (beatsPerSampleToUse),
+        firstSample (firstSampleOfWindow),
         numSamples (numSamplesInBlock),
         from (blockStartBeat - boundaryToleranceSamples * beatsPerSampleToUse),
         to (blockStartBeat + (numSamplesInBlock - boundaryToleranceSamples) * beatsPerSampleToUse)
@@ -102,87 +89,14 @@ struct LumenoProcessor::BlockWindow
     {
         // The beat lies in the window, so this is between about 0 and numSamples.
         const auto offset = floorOf ((beat - startBeat) / beatsPerSample + boundaryToleranceSamples);
-        return (int) juce::jlimit ((juce::int64) 0, (juce::int64) numSamples - 1, offset);
+        return firstSample + (int) juce::jlimit ((juce::int64) 0, (juce::int64) numSamples - 1, offset);
     }
 
     double startBeat, beatsPerSample;
+    int firstSample; // the block's sample the window starts at
     int numSamples;
     double from, to; // the block's beats: [from, to)
 };
-
-void LumenoProcessor::prepareToPlay (double, int)
-{
-    wasRendering = false;
-
-    for (auto& channel : activeNotes)
-        channel.fill (false);
-
-    channelsInUse.fill (false);
-}
-
-void LumenoProcessor::releaseResources() {}
-
-void LumenoProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
-{
-    juce::ScopedNoDenormals noDenormals;
-    buffer.clear();
-    midi.clear();
-
-    double bpm = 0.0;
-    bool playing = false;
-    bool positionKnown = false;
-    double blockStartBeat = 0.0;
-
-    if (auto* host = getPlayHead())
-    {
-        if (const auto position = host->getPosition())
-        {
-            bpm = usableTempo (position->getBpm().orFallback (0.0));
-            playing = position->getIsPlaying();
-
-            if (const auto ppq = position->getPpqPosition())
-            {
-                positionKnown = std::abs (*ppq) < largestUsableBeat;
-                blockStartBeat = *ppq;
-            }
-        }
-    }
-
-    transportBpm.store (bpm);
-    transportPlaying.store (playing);
-
-    const auto snapshot = getArrangementSnapshot();
-    const auto renders =
-        playing && midiOutEnabled.load() && bpm > 0.0 && positionKnown && snapshot->hasNotes() && getSampleRate() > 0.0;
-
-    if (! renders)
-    {
-        if (wasRendering)
-            allNotesOff (midi);
-
-        wasRendering = false;
-        return;
-    }
-
-    // Starting, or an arrangement other than the one the last block played: end what
-    // sounds and clear the channels about to play. The serial of the very arrangement
-    // this block plays decides; a flag raised beside the swap could be consumed by a
-    // block still holding the arrangement before it, and the next would then switch
-    // without ending that block's notes.
-    //
-    // The channels about to play stay in use until the next reset, which any other
-    // arrangement brings.
-    if (! wasRendering || snapshot->serial != renderedSerial)
-    {
-        useChannelsOf (*snapshot);
-        allNotesOff (midi);
-        useChannelsOf (*snapshot);
-    }
-
-    wasRendering = true;
-    renderedSerial = snapshot->serial;
-    renderArrangement (*snapshot, blockStartBeat, bpm, buffer.getNumSamples(), midi);
-}
 
 void LumenoProcessor::useChannelsOf (const Arrangement& arrangement)
 {
@@ -190,10 +104,14 @@ void LumenoProcessor::useChannelsOf (const Arrangement& arrangement)
         channelsInUse[(size_t) (layer.channel - 1)] = true;
 }
 
-void LumenoProcessor::renderArrangement (const Arrangement& arrangement, double blockStartBeat, double bpm,
-                                         int numSamples, juce::MidiBuffer& midi)
+/*  Renders the layers' events from fromSample up to toSample of the block. In Trigger
+    mode the pattern's beat 0 lies at the beat the last key restarted it at. */
+void LumenoProcessor::renderSpan (const Arrangement& arrangement, const BlockTiming& block, int fromSample,
+                                  int toSample, juce::MidiBuffer& midi)
 {
-    const BlockWindow window (blockStartBeat, bpm / 60.0 / getSampleRate(), numSamples);
+    const auto origin = arrangement.live.mode == LiveSettings::Mode::trigger ? triggerOrigin : 0.0;
+    const BlockWindow window (block.beatAt (fromSample) - origin, block.beatsPerSample, fromSample,
+                              toSample - fromSample);
 
     if (! (std::abs (window.from) < largestUsableBeat && std::abs (window.to) < largestUsableBeat))
         return;
@@ -202,8 +120,7 @@ void LumenoProcessor::renderArrangement (const Arrangement& arrangement, double 
 
     if (arrangement.serial != layerCursorsSerial)
     {
-        layerCursors.fill ({});
-        arrangementQuiet = {};
+        forgetLayerCursors();
         layerCursorsSerial = arrangement.serial;
     }
 
@@ -218,7 +135,7 @@ void LumenoProcessor::renderArrangement (const Arrangement& arrangement, double 
         auto& cursor = layerCursors[i];
 
         if (! window.isInside (cursor.quiet))
-            collectEvents (arrangement.layers[i], window, cursor);
+            collectEvents (arrangement.layers[i], i, window, cursor);
 
         arrangementQuiet = { juce::jmax (arrangementQuiet.from, cursor.quiet.from),
                              juce::jmin (arrangementQuiet.until, cursor.quiet.until) };
@@ -232,21 +149,74 @@ void LumenoProcessor::renderArrangement (const Arrangement& arrangement, double 
 
     for (const auto& event : blockEvents)
     {
-        const auto pitch = clampPitch (event.pitch);
-        auto& sounding = activeNotes[(size_t) event.channelIndex][(size_t) pitch];
-
         if (event.isNoteOn)
-        {
-            if (sounding)
-                sendNoteOff (midi, event.channelIndex, pitch, event.sampleOffset);
+            startNote (arrangement, midi, event);
+        else
+            endNote (midi, event);
+    }
+}
 
-            sendNoteOn (midi, event.channelIndex, pitch, clampVelocity (event.velocity), event.sampleOffset);
-            sounding = true;
-        }
-        else if (sounding)
+void LumenoProcessor::forgetLayerCursors()
+{
+    layerCursors.fill ({});
+    arrangementQuiet = {};
+}
+
+/*  A note starts at the pitch the live transposition gives it now and remembers that
+    pitch for its end. A note already sounding at the pitch it is about to take, or the
+    same written note still sounding at an earlier transposition, ends first, so no
+    note-on ever doubles one that sounds. */
+void LumenoProcessor::startNote (const Arrangement& arrangement, juce::MidiBuffer& midi, const Event& event)
+{
+    const auto written = clampPitch (event.pitch);
+    const auto pitch = arrangement.layers[event.layerIndex].transposition.apply (written, liveTransposition);
+    auto& sounding = activeNotes[(size_t) event.channelIndex];
+    auto& sent = sentAs[(size_t) event.channelIndex][(size_t) written];
+
+    if (sent >= 0 && sounding[(size_t) sent])
+    {
+        sendNoteOff (midi, event.channelIndex, sent, event.sampleOffset);
+        sounding[(size_t) sent] = false;
+    }
+
+    if (sounding[(size_t) pitch])
+        sendNoteOff (midi, event.channelIndex, pitch, event.sampleOffset);
+
+    sendNoteOn (midi, event.channelIndex, pitch, clampVelocity (event.velocity), event.sampleOffset);
+    sounding[(size_t) pitch] = true;
+    sent = (std::int8_t) pitch;
+}
+
+void LumenoProcessor::endNote (juce::MidiBuffer& midi, const Event& event)
+{
+    auto& sent = sentAs[(size_t) event.channelIndex][(size_t) clampPitch (event.pitch)];
+
+    if (sent < 0)
+        return;
+
+    auto& sounding = activeNotes[(size_t) event.channelIndex][(size_t) sent];
+
+    if (sounding)
+        sendNoteOff (midi, event.channelIndex, sent, event.sampleOffset);
+
+    sounding = false;
+    sent = -1;
+}
+
+/** Ends the layers' sounding notes, leaving notes played through from the input. */
+void LumenoProcessor::endPatternNotes (juce::MidiBuffer& midi, int sampleOffset)
+{
+    for (int channelIndex = 0; channelIndex < 16; ++channelIndex)
+    {
+        for (auto& sent : sentAs[(size_t) channelIndex])
         {
-            sendNoteOff (midi, event.channelIndex, pitch, event.sampleOffset);
-            sounding = false;
+            if (sent >= 0 && activeNotes[(size_t) channelIndex][(size_t) sent])
+            {
+                sendNoteOff (midi, channelIndex, sent, sampleOffset);
+                activeNotes[(size_t) channelIndex][(size_t) sent] = false;
+            }
+
+            sent = -1;
         }
     }
 }
@@ -260,7 +230,8 @@ void LumenoProcessor::renderArrangement (const Arrangement& arrangement, double 
     are when events are sent, so such a block finds no event before the cap. The
     search of the pass the window ends in starts where the cursor's last search of that
     pass ended, and the cursor keeps where this one ends. */
-void LumenoProcessor::collectEvents (const Pattern& pattern, const BlockWindow& window, LayerCursor& cursor)
+void LumenoProcessor::collectEvents (const Pattern& pattern, size_t layerIndex, const BlockWindow& window,
+                                     LayerCursor& cursor)
 {
     const auto loopLength = pattern.loopLength();
     const auto firstPass = floorOf (window.from / loopLength) - 1;
@@ -293,7 +264,7 @@ void LumenoProcessor::collectEvents (const Pattern& pattern, const BlockWindow& 
                 continue;
 
             blockEvents.push_back (
-                { window.offsetOf (beat), event.isNoteOn, channelIndex, event.pitch, event.velocity });
+                { window.offsetOf (beat), event.isNoteOn, channelIndex, event.pitch, event.velocity, layerIndex });
         }
 
         noteAfterwards (events.second, passStart);
@@ -303,7 +274,7 @@ void LumenoProcessor::collectEvents (const Pattern& pattern, const BlockWindow& 
     cursor = { { window.to, next }, lastPass, events.second };
 }
 
-void LumenoProcessor::allNotesOff (juce::MidiBuffer& midi)
+void LumenoProcessor::allNotesOff (juce::MidiBuffer& midi, int sampleOffset)
 {
     for (int channelIndex = 0; channelIndex < 16; ++channelIndex)
     {
@@ -315,13 +286,14 @@ void LumenoProcessor::allNotesOff (juce::MidiBuffer& midi)
         for (int pitch = 0; pitch < 128; ++pitch)
         {
             if (sounding[(size_t) pitch])
-                sendNoteOff (midi, channelIndex, pitch, 0);
+                sendNoteOff (midi, channelIndex, pitch, sampleOffset);
 
             sounding[(size_t) pitch] = false;
         }
 
+        sentAs[(size_t) channelIndex].fill (-1);
         const juce::uint8 allNotesOffMessage[] { (juce::uint8) (0xb0 | channelIndex), 123, 0 };
-        midi.addEvent (allNotesOffMessage, 3, 0);
+        midi.addEvent (allNotesOffMessage, 3, sampleOffset);
     }
 
     channelsInUse.fill (false);

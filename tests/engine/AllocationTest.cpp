@@ -119,6 +119,46 @@ TEST (Allocation, SteadyStateBlocksAllocateNothing)
 
     EXPECT_EQ (allocations.load(), 0);
 }
+// Blocks full of input in every live mode, with keys held across blocks, latched,
+// released and played through, and a stop while keys are held: nothing allocates.
+TEST (Allocation, BlocksWithInputAllocateNothing)
+{
+    for (const auto* live : { R"("mode":"transpose","through":true)", R"("mode":"trigger","quantise":"1/16")",
+                              R"("mode":"trigger","quantise":"off","latch":true,"through":true)" })
+    {
+        SCOPED_TRACE (live);
+        ProcessorHarness h;
+        auto document = sixteenBarsOf256Notes();
+        h.processor.setUiState (
+            document.replace (R"("v":1,)", R"("v":1,"settings":{"live":{)" + juce::String (live) + "}},"));
+
+        const auto blockBeats = 512.0 * 120.0 / 60.0 / 48000.0;
+        double beat = 0.0;
+        allocations.store (0);
+
+        for (int block = 0; block < 4000; ++block)
+        {
+            h.midi.clear();
+            for (int i = 0; i < 64; ++i)
+            {
+                const auto pitch = 40 + (block * 7 + i * 5) % 48;
+                const juce::uint8 message[] { (juce::uint8) ((i % 3 == 0 ? 0x80 : 0x90) | (i % 2)), (juce::uint8) pitch,
+                                              100 };
+                h.midi.addEvent (message, 3, i * 8);
+            }
+
+            h.playHead.ppq = beat;
+            h.playHead.playing = (block % 1000) < 950;
+            counting.store (true);
+            h.processor.processBlock (h.buffer, h.midi);
+            counting.store (false);
+            beat += blockBeats;
+        }
+
+        EXPECT_EQ (allocations.load(), 0);
+    }
+}
+
 // A pattern replaced while the audio thread still holds it must not have its last
 // reference dropped there: that would free the whole pattern inside a block.
 TEST (Allocation, TheAudioThreadNeverFreesAReplacedPattern)

@@ -151,12 +151,23 @@ TEST (Playback, APatternChangedWhileStoppedGivesOneAllNotesOffAtStart)
     EXPECT_EQ (h.runBlockAt (blockBeats), Messages {});
 }
 
-TEST (Playback, PrepareToPlayForgetsSoundingNotesSilently)
+TEST (Playback, TheFirstBlockAfterAPrepareEndsTheNotesSoundingBeforeIt)
 {
     ProcessorHarness h;
     h.processor.setUiState (ProcessorHarness::documentWith ({ { 60, 0, 4, 100 } }));
     h.runBlockAt (0.0);
 
+    // A host changing the sample rate prepares again, then stops.
+    h.processor.prepareToPlay (44100.0, 256);
+    h.playHead.playing = false;
+    EXPECT_EQ (h.runBlockAt (0.5), (Messages { { 0, noteOff, 60, 0 }, allNotesOffAtStart }));
+    EXPECT_EQ (h.runBlockAt (0.6), Messages {});
+}
+
+TEST (Playback, APrepareWithNothingSoundingSendsNothing)
+{
+    ProcessorHarness h;
+    h.processor.setUiState (ProcessorHarness::documentWith ({ { 60, 0, 4, 100 } }));
     h.processor.prepareToPlay (48000.0, 512);
     h.playHead.playing = false;
     EXPECT_EQ (h.runBlockAt (0.5), Messages {});

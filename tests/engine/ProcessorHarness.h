@@ -68,9 +68,24 @@ public:
         return runBlock();
     }
 
-    std::vector<SentMessage> runBlock()
+    /** Runs one block starting at the given beat with these input messages. */
+    std::vector<SentMessage> runBlockAt (double beat, const std::vector<SentMessage>& input)
+    {
+        playHead.ppq = beat;
+        return runBlock (input);
+    }
+
+    std::vector<SentMessage> runBlock (const std::vector<SentMessage>& input = {})
     {
         midi.clear();
+
+        for (const auto& message : input)
+        {
+            const juce::uint8 bytes[] { (juce::uint8) message.status, (juce::uint8) message.data1,
+                                        (juce::uint8) message.data2 };
+            midi.addEvent (bytes, 3, message.offset);
+        }
+
         processor.processBlock (buffer, midi);
         return sentMessages();
     }

@@ -214,7 +214,7 @@ TEST (Identity, ReportsWhatTheHostShouldSee)
 {
     LumenoProcessor processor;
     EXPECT_EQ (processor.getName(), "Lumeno MIDI");
-    EXPECT_FALSE (processor.acceptsMidi());
+    EXPECT_TRUE (processor.acceptsMidi());
     EXPECT_TRUE (processor.producesMidi());
     EXPECT_FALSE (processor.isMidiEffect());
     EXPECT_TRUE (processor.hasEditor());
