@@ -1,7 +1,7 @@
 // processBlock at 48 kHz, 512-sample blocks, 120 BPM, host playing: the floor with
-// MIDI out off (it only clears the buffers), a dense 16-bar pattern, a tiny one and a
-// stack of six dense layers. Prints nanoseconds per block and the dense cases' cost
-// relative to the floor.
+// MIDI out off (it only clears the buffers), a dense 16-bar pattern, a tiny one, a
+// stack of six dense layers and the dense pattern transposed by 64 input events a block. Prints nanoseconds per block
+// and the dense cases' cost relative to the floor.
 //
 // Where the six-layer block goes (instructions per block under callgrind's count): the
 // floor's share (play head, arrangement snapshot, clearing), then one search of a
@@ -35,6 +35,13 @@ juce::String patternDocument (int bars, int notesPerBar, bool midiOut)
            ",\"midiOut\":" + (midiOut ? "true" : "false") + "}";
 }
 
+/** The 256-note pattern with the live input transposing it. */
+juce::String liveTransposeDocument()
+{
+    return R"({"v":1,"settings":{"live":{"mode":"transpose"}},"pattern":)" + patternRecord (16, 16) +
+           R"(,"midiOut":true})";
+}
+
 juce::String stackDocument (int layerCount)
 {
     juce::String layers;
@@ -44,7 +51,8 @@ juce::String stackDocument (int layerCount)
     return "{\"v\":1,\"stack\":{\"layers\":[" + layers + "]},\"midiOut\":true}";
 }
 
-void runBlocks (benchmark::State& state, const juce::String& document)
+/** Blocks at 120 BPM, each handed `input` as its MIDI input, as a host fills the buffer. */
+void runBlocks (benchmark::State& state, const juce::String& document, const juce::MidiBuffer& input = {})
 {
     ProcessorHarness h;
     h.processor.setUiState (document);
@@ -54,6 +62,8 @@ void runBlocks (benchmark::State& state, const juce::String& document)
     for (auto _ : state)
     {
         h.playHead.ppq = beat;
+        h.midi.clear();
+        h.midi.addEvents (input, 0, -1, 0);
         h.processor.processBlock (h.buffer, h.midi);
         benchmark::DoNotOptimize (h.midi.getNumEvents());
         beat += blockBeats;
@@ -65,10 +75,24 @@ void sixteenBarsOf256Notes (benchmark::State& state) { runBlocks (state, pattern
 void twoNotes (benchmark::State& state) { runBlocks (state, patternDocument (2, 1, true)); }
 void sixLayersOf256Notes (benchmark::State& state) { runBlocks (state, stackDocument (6)); }
 
+/** 32 keys pressed and released across the block: every second event moves the transposition. */
+void sixteenBarsWith64InputEvents (benchmark::State& state)
+{
+    juce::MidiBuffer input;
+    for (int i = 0; i < 32; ++i)
+    {
+        input.addEvent (juce::MidiMessage::noteOn (1, 48 + i % 24, (juce::uint8) 100), i * 16);
+        input.addEvent (juce::MidiMessage::noteOff (1, 48 + i % 24), i * 16 + 8);
+    }
+
+    runBlocks (state, liveTransposeDocument(), input);
+}
+
 BENCHMARK (midiOutOff);
 BENCHMARK (sixteenBarsOf256Notes);
 BENCHMARK (twoNotes);
 BENCHMARK (sixLayersOf256Notes);
+BENCHMARK (sixteenBarsWith64InputEvents);
 
 /** Keeps each benchmark's time per block so the ratio can be printed at the end. */
 class RecordingReporter : public benchmark::ConsoleReporter
@@ -94,10 +118,13 @@ int main (int argc, char** argv)
     const auto floor = reporter.nanosPerBlock["midiOutOff"];
     const auto dense = reporter.nanosPerBlock["sixteenBarsOf256Notes"];
     const auto stack = reporter.nanosPerBlock["sixLayersOf256Notes"];
+    const auto live = reporter.nanosPerBlock["sixteenBarsWith64InputEvents"];
     if (floor > 0.0)
     {
         std::printf ("\n256-note pattern / MIDI out off = %.2f (goal: at most 2.00)\n", dense / floor);
         std::printf ("6 layers of 256 notes / MIDI out off = %.2f (goal: at most 3.00)\n", stack / floor);
+        std::printf ("256-note pattern with 64 input events / MIDI out off = %.2f (goal: at most 2.50)\n",
+                     live / floor);
     }
 
     benchmark::Shutdown();

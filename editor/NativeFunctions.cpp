@@ -46,6 +46,34 @@ void getHostInfo (PageSession& page, const NativeArguments&, NativeCompletion co
     complete (juce::var (info.get()));
 }
 
+const char* modeName (LiveSettings::Mode mode)
+{
+    switch (mode)
+    {
+        case LiveSettings::Mode::transpose:
+            return "transpose";
+        case LiveSettings::Mode::trigger:
+            return "trigger";
+        case LiveSettings::Mode::off:
+            break;
+    }
+
+    return "off";
+}
+
+void getLiveState (PageSession& page, const NativeArguments&, NativeCompletion complete)
+{
+    const auto state = page.getProcessor().getLiveState();
+
+    auto info = juce::DynamicObject::Ptr (new juce::DynamicObject());
+    info->setProperty ("mode", modeName (state.mode));
+    info->setProperty ("transposition", state.transposition);
+    info->setProperty ("held", state.heldKeys);
+    info->setProperty ("latched", state.latched);
+    info->setProperty ("sounding", state.sounding);
+    complete (juce::var (info.get()));
+}
+
 void startDrag (PageSession& page, const NativeArguments& arguments, NativeCompletion complete)
 {
     complete (page.dragMidiFile (fromBase64 (argument (arguments, 1)), textArgument (arguments, 2)));
@@ -120,6 +148,7 @@ std::vector<NativeFunctionRow> makeNativeFunctionTable (PageSession& page)
         { "getUiState", withPage (page, getUiState) },
         { "setUiState", withPage (page, setUiState) },
         { "getHostInfo", withPage (page, getHostInfo) },
+        { "getLiveState", withPage (page, getLiveState) },
         { "startDrag", withPage (page, startDrag) },
         { "saveMidi", withPage (page, saveMidi) },
         { "openUrl", openUrl },

@@ -72,8 +72,9 @@ describe("the built page", () => {
     expect(html).not.toMatch(/@import|url\(/);
   });
 
-  it("stays within 256 KB", () => {
-    expect(Buffer.byteLength(html)).toBeLessThanOrEqual(256_000);
+  // 256 KB until the Live input card and its indicator came.
+  it("stays within 264 KB", () => {
+    expect(Buffer.byteLength(html)).toBeLessThanOrEqual(264_000);
   });
 });
 

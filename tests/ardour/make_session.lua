@@ -1,5 +1,6 @@
--- Makes a session with a MIDI track "Gen" that holds Lumeno MIDI (followed by the MIDI
--- tap) and a MIDI track "Rec" whose input is Gen's MIDI output, and saves it.
+-- Makes a session with a MIDI track "Gen" that holds Lumeno MIDI (after the test keys,
+-- which play into its MIDI input, and before the MIDI tap) and a MIDI track "Rec" whose
+-- input is Gen's MIDI output, and saves it.
 -- Arguments: plug-in format (VST3 or LV2), session folder, session name.
 local format, sessionDir, sessionName = arg[1], arg[2], arg[3]
 
@@ -20,14 +21,18 @@ end
 local gen = newMidiTrack ("Gen")
 local rec = newMidiTrack ("Rec")
 
+local keys = ARDOUR.LuaAPI.new_plugin (session, "Lumeno Test Keys", ARDOUR.PluginType.Lua, "")
+assert (not keys:isnil (), "the test keys script was not found")
+assert (gen:add_processor_by_index (keys, 0, nil, true) == 0, "the test keys could not be added")
+
 local pluginType = format == "VST3" and ARDOUR.PluginType.VST3 or ARDOUR.PluginType.LV2
 local plugin = ARDOUR.LuaAPI.new_plugin (session, "Lumeno MIDI", pluginType, "")
 assert (not plugin:isnil (), "Ardour does not know the " .. format .. " of Lumeno MIDI")
-assert (gen:add_processor_by_index (plugin, 0, nil, true) == 0, "the plug-in could not be added")
+assert (gen:add_processor_by_index (plugin, 1, nil, true) == 0, "the plug-in could not be added")
 
 local tap = ARDOUR.LuaAPI.new_plugin (session, "Lumeno MIDI Tap", ARDOUR.PluginType.Lua, "")
 assert (not tap:isnil (), "the MIDI tap script was not found")
-assert (gen:add_processor_by_index (tap, 1, nil, true) == 0, "the MIDI tap could not be added")
+assert (gen:add_processor_by_index (tap, 2, nil, true) == 0, "the MIDI tap could not be added")
 
 gen:output ():disconnect_all (nil)
 rec:input ():disconnect_all (nil)

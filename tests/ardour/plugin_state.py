@@ -74,8 +74,13 @@ def put_document_into_vst3(session_file: Path, document: str) -> None:
     session_file.write_text(text.replace(old, new), encoding="utf-8")
 
 
-def put_document_into_lv2(session_dir: Path, document: str) -> None:
-    state_files = list(session_dir.glob("plugins/*/state*/state.ttl"))
+def put_document_into_lv2(session_dir: Path, session_name: str, document: str) -> None:
+    # Ardour may leave older state folders behind: the session file names the one in use.
+    root = ElementTree.fromstring((session_dir / f"{session_name}.ardour").read_text(encoding="utf-8"))
+    state_dirs = [node.get("state-dir") for node in root.findall(".//Processor/lv2[@state-dir]")]
+    if len(state_dirs) != 1:
+        raise ValueError(f"expected one LV2 plug-in with state in {session_dir}, found {len(state_dirs)}")
+    state_files = list(session_dir.glob(f"plugins/*/{state_dirs[0]}/state.ttl"))
     if len(state_files) != 1:
         raise ValueError(f"expected one LV2 state file in {session_dir}, found {len(state_files)}")
     text = state_files[0].read_text(encoding="utf-8")
@@ -92,4 +97,4 @@ def put_document(plugin_format: str, session_dir: Path, session_name: str, docum
     if plugin_format == "VST3":
         put_document_into_vst3(session_dir / f"{session_name}.ardour", document)
     else:
-        put_document_into_lv2(session_dir, document)
+        put_document_into_lv2(session_dir, session_name, document)

@@ -1,6 +1,8 @@
 -- Opens the session made by make_session.lua and records takes of Gen's MIDI output on
--- Rec. Each take sets a tempo, locates to a beat, rolls until a later beat and stops.
--- Arguments: session folder, session name, then one "bpm:fromBeat:untilBeat" per take.
+-- Rec. Each take sets a tempo, locates to a beat, rolls until a later beat and stops,
+-- with the test keys holding one key between two beats when the take names it.
+-- Arguments: session folder, session name, then one "bpm:fromBeat:untilBeat" or
+-- "bpm:fromBeat:untilBeat:key:downBeat:upBeat" per take.
 -- Prints, per take, the recorded region, its notes (positions in ticks from the session's
 -- beat 0) and the tap's counters a second after the stop, as lines starting with LUMENO.
 local sessionDir, sessionName = arg[1], arg[2]
@@ -50,20 +52,28 @@ end
 local gen = session:route_by_name ("Gen")
 local rec = session:route_by_name ("Rec"):to_track ()
 
-local function findTap ()
+local function sharedMemoryOf (name)
     for i = 0, 31 do
         local processor = gen:nth_processor (i)
         if processor:isnil () then
             break
         end
-        if processor:name () == "Lumeno MIDI Tap" then
+        if processor:name () == name then
             return processor:to_insert ():plugin (0):to_luaproc ():shmem ()
         end
     end
-    error ("the MIDI tap is missing from Gen")
+    error (name .. " is missing from Gen")
 end
 
-local tap = findTap ()
+local tap = sharedMemoryOf ("Lumeno MIDI Tap")
+local keys = sharedMemoryOf ("Lumeno Test Keys")
+
+local function holdKey (pitch, downBeat, upBeat)
+    local k = keys:to_int (0):array ()
+    k[2] = pitch and sampleAtBeat (downBeat) or 0
+    k[3] = pitch and sampleAtBeat (upBeat) or 0
+    k[1] = pitch or 0
+end
 
 local function reportTap (take)
     local c = tap:to_int (0):array ()
@@ -101,8 +111,9 @@ local function reportNewRegions (take, before)
     end
 end
 
-local function recordTake (take, bpm, fromBeat, untilBeat)
+local function recordTake (take, bpm, fromBeat, untilBeat, key, downBeat, upBeat)
     setTempo (bpm)
+    holdKey (key, downBeat, upBeat)
     local from = sampleAtBeat (fromBeat)
     session:request_locate (from, false, ARDOUR.LocateTransportDisposition.MustStop,
                             ARDOUR.TransportRequestSource.TRS_UI)
@@ -131,8 +142,10 @@ report ("block", session:get_block_size (), session:nominal_sample_rate ())
 rec:rec_enable_control ():set_value (1, PBD.GroupControlDisposition.NoGroup)
 
 for i = 3, #arg do
-    local bpm, fromBeat, untilBeat = string.match (arg[i], "^([%d.]+):([%d.]+):([%d.]+)$")
-    recordTake (i - 2, tonumber (bpm), tonumber (fromBeat), tonumber (untilBeat))
+    local bpm, fromBeat, untilBeat, keyPart = string.match (arg[i], "^([%d.]+):([%d.]+):([%d.]+)(.*)$")
+    local key, downBeat, upBeat = string.match (keyPart, "^:(%d+):([%d.]+):([%d.]+)$")
+    recordTake (i - 2, tonumber (bpm), tonumber (fromBeat), tonumber (untilBeat), tonumber (key), tonumber (downBeat),
+                tonumber (upBeat))
 end
 
 close_session ()

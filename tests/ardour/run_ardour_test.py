@@ -13,7 +13,10 @@ the dummy audio backend). With a home folder of its own, this test:
   5. checks that every recorded note lies on the channel and at the beat where its
      layer, looping its own length and swung, puts it, that none is missing, doubled
      or longer than its layer says, and, through the tap, that the
-     plug-in ends every note at the stop and starts none while the transport stands.
+     plug-in ends every note at the stop and starts none while the transport stands;
+  6. switches the plug-in's live input to Transpose and records one more take while
+     a test processor before the plug-in on Gen holds a key on its MIDI input, which
+     must transpose the lead's notes that start while it is down, and no others.
 Every process it starts runs in a process group of its own, which is killed on any exit.
 """
 
@@ -28,7 +31,7 @@ import sys
 from pathlib import Path
 
 import plugin_state
-from take_checks import Note, Take, block_in_ticks, problems_in_take
+from take_checks import TICKS_PER_BEAT, HeldKey, Note, Take, block_in_ticks, problems_in_take
 
 HERE = Path(__file__).resolve().parent
 SESSION_NAME = "lumeno"
@@ -38,6 +41,7 @@ SESSION_NAME = "lumeno"
 # be cut there.
 PATTERN = {
     "name": "Ardour test",
+    "part": "lead",
     "bars": 4,
     "notes": [
         {"p": 60, "s": 0, "d": 0.5, "v": 100},
@@ -54,6 +58,7 @@ PATTERN = {
 # on the beat, and two on off-sixteenths that swing moves, one shortened by it.
 DRUMS = {
     "name": "Ardour test drums",
+    "part": "drums",
     "bars": 2,
     "notes": [
         {"p": 36, "s": 0, "d": 0.25, "v": 110},
@@ -70,6 +75,14 @@ SWING = 0.6
 # (64 at beats 19 to 20, 63 swung to beats 21.3 to 21.75) and more than a beat before
 # the next.
 TAKES = [(120, 0, 19.5), (137, 8, 21.6)]
+
+# The take played live: the plug-in in Transpose mode, D held on its input from beat 3.1
+# to beat 9.1 (clear of every note's start), so the lead's notes that start in between
+# (63 swung to 5.3 and 65 at 9) sound two semitones up, the one sounding at the key
+# (64 from beat 3) ends as it began and the drums never move.
+LIVE_SETTINGS = {"mode": "transpose", "through": False, "channel": 0, "quantise": "beat", "latch": False}
+LIVE_TAKE = (120, 0, 11.5)
+LIVE_KEY = (62, 3.1, 9.1)
 
 STEP_SECONDS = 120
 
@@ -133,6 +146,7 @@ def ardour_environment(work_dir: Path, plugin_format: str, bundle: Path):
     scripts = home / ".config" / "ardour7" / "scripts"
     scripts.mkdir(parents=True)
     shutil.copy(HERE / "lumeno_midi_tap.lua", scripts)
+    shutil.copy(HERE / "lumeno_test_keys.lua", scripts)
 
     env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
     env["HOME"] = str(home)
@@ -157,14 +171,14 @@ def index_vst3(scanner: Path, bundle: Path, env):
         fail(f"Ardour's scanner did not index {bundle}", output)
 
 
-def ui_document():
+def ui_document(live=None):
     layers = [
         {"pattern": pattern, "channel": channel, "muted": False, "solo": False} for channel, pattern in LAYERS
     ]
     return json.dumps(
         {
             "v": 1,
-            "settings": {"part": "lead", "swing": SWING},
+            "settings": {"part": "lead", "swing": SWING, "snap": False, **({"live": live} if live else {})},
             "pattern": PATTERN,
             "stack": {"progression": [0, 5, 3, 4], "layers": layers, "selected": 0},
             "midiOut": True,
@@ -218,26 +232,40 @@ def main():
     plugin_state.put_document(args.format, session_dir, SESSION_NAME, ui_document())
 
     takes = [f"{bpm}:{start}:{stop}" for bpm, start, stop in TAKES]
+    problems = check_takes(args, env, session_dir, takes, f"{args.format} take")
+
+    plugin_state.put_document(args.format, session_dir, SESSION_NAME, ui_document(LIVE_SETTINGS))
+    key_pitch, key_down, key_up = LIVE_KEY
+    live_take = ":".join(str(v) for v in (*LIVE_TAKE, *LIVE_KEY))
+    key = HeldKey(1, round(key_down * TICKS_PER_BEAT), round(key_up * TICKS_PER_BEAT), key_pitch - 60)
+    problems += check_takes(args, env, session_dir, [live_take], f"{args.format} live take", key)
+
+    if problems:
+        fail("\n".join(problems))
+    print(f"Ardour recorded the {args.format} exactly as its swung layers loop, each on its channel, "
+          "and as a key on its track transposes them")
+
+
+def check_takes(args, env, session_dir: Path, takes: list, what: str, key: HeldKey = None) -> list:
+    """Records the takes in the saved session and returns what is wrong with them."""
     record = [args.ardour_lua, str(HERE / "record_takes.lua"), str(session_dir), SESSION_NAME, *takes]
-    output = run(record, env, "recording the takes")
-    block_samples, sample_rate, recorded = read_takes(reports(output, "recording the takes"))
+    output = run(record, env, f"recording the {what}s")
+    block_samples, sample_rate, recorded = read_takes(reports(output, f"recording the {what}s"))
+
+    if len(recorded) != len(takes):
+        fail(f"{len(recorded)} of {len(takes)} {what}s were recorded", output)
 
     problems = []
-    if len(recorded) != len(TAKES):
-        fail(f"{len(recorded)} of {len(TAKES)} takes were recorded", output)
     for number, take in recorded.items():
-        name = f"{args.format} take {number} ({take.bpm:g} BPM from beat {take.from_beat:g})"
+        name = f"{what} {number} ({take.bpm:g} BPM from beat {take.from_beat:g})"
         block_ticks = block_in_ticks(block_samples, sample_rate, take.bpm)
-        take_problems = problems_in_take(name, take, LAYERS, SWING, block_ticks)
+        take_problems = problems_in_take(name, take, LAYERS, SWING, block_ticks, key)
         problems += take_problems
         print(f"{name}: {len(take.notes)} notes recorded, {take.tap[0]} note-ons sent so far, "
               f"{len(take_problems)} problems")
         for note in take.notes:
             print(f"    {note}")
-
-    if problems:
-        fail("\n".join(problems), output)
-    print(f"Ardour recorded the {args.format} exactly as its swung layers loop, each on its channel")
+    return problems
 
 
 if __name__ == "__main__":

@@ -45,9 +45,20 @@ def swung(note: dict, swing: float) -> tuple:
     return start + delay, max(length - delay, min(length, 1 / 32))
 
 
-def notes_due(layers: list, swing: float, from_tick: int, end_tick: int) -> list:
+@dataclass(frozen=True)
+class HeldKey:
+    """A key held on the plug-in's input in Transpose mode: the notes of the layer on
+    `channel` that start while it is down sound `semitones` higher."""
+
+    channel: int
+    down: int  # ticks
+    up: int  # ticks
+    semitones: int
+
+
+def notes_due(layers: list, swing: float, from_tick: int, end_tick: int, key: HeldKey = None) -> list:
     """Every note the layers, (channel, pattern) pairs, start in [from_tick, end_tick),
-    lengths cut at the pass end."""
+    lengths cut at the pass end, moved by the held key if there is one."""
     due = []
     for channel, pattern in layers:
         loop = pattern["bars"] * 4 * TICKS_PER_BEAT
@@ -58,7 +69,9 @@ def notes_due(layers: list, swing: float, from_tick: int, end_tick: int) -> list
                 start = k * loop + start_in_pass
                 if from_tick <= start < end_tick:
                     length = min(round(length_beats * TICKS_PER_BEAT), loop - start_in_pass)
-                    due.append(Note(n["p"], start, length, n["v"], channel))
+                    held = key is not None and key.channel == channel and key.down <= start < key.up
+                    pitch = n["p"] + (key.semitones if held else 0)
+                    due.append(Note(pitch, start, length, n["v"], channel))
     return sorted(due, key=lambda note: (note.start, note.channel, note.pitch))
 
 
@@ -66,7 +79,7 @@ def block_in_ticks(block_samples: int, sample_rate: int, bpm: float) -> int:
     return int(block_samples / sample_rate * bpm / 60 * TICKS_PER_BEAT) + 1
 
 
-def problems_in_take(name: str, take: Take, layers: list, swing: float, block_ticks: int) -> list:
+def problems_in_take(name: str, take: Take, layers: list, swing: float, block_ticks: int, key: HeldKey = None) -> list:
     """Plain sentences for everything in the take that differs from the layers."""
     if take.regions != 1 or take.region is None:
         return [f"{name}: expected one recorded region, found {take.regions}"]
@@ -74,7 +87,7 @@ def problems_in_take(name: str, take: Take, layers: list, swing: float, block_ti
     problems = []
     from_tick = round(take.from_beat * TICKS_PER_BEAT)
     region_end = take.region[1]
-    due = notes_due(layers, swing, from_tick, region_end)
+    due = notes_due(layers, swing, from_tick, region_end, key)
     matched = set()
     recorded = sorted(take.notes, key=lambda note: (note.start, note.channel, note.pitch))
 

@@ -22,14 +22,14 @@ juce::String sixLayerDocument()
             notes << (n == 0 ? "" : ",") << "{\"p\":" << (48 + 4 * i + (n * 5) % 24) << ",\"s\":" << (n * 0.25)
                   << ",\"d\":0.25,\"v\":100}";
 
-        layerList << (i == 0 ? "" : ",") << R"({"pattern":{"name":"A arp #)" << (100 + i)
-                  << R"(","bars":16,"root":9,"scale":"minor","part":"arp","notes":[)" << notes << R"(]},"channel":)"
-                  << (i + 1) << R"(,"muted":false,"solo":false})";
+        layerList << (i == 0 ? "" : ",") << R"({"pattern":{"name":"A arp #)" << (100 + i) << R"(","bars":)" << bars
+                  << R"(,"root":9,"scale":"minor","part":"arp","notes":[)" << notes << R"(]},"channel":)" << (i + 1)
+                  << R"(,"muted":false,"solo":false})";
     }
 
-    return R"({"v":1,"settings":{"part":"arp","bars":16,"rollMode":"edit"},"midiOut":true,)"
-           R"("stack":{"layers":[)" +
-           layerList + R"(],"selected":0,"progression":[0,5,2,6]}})";
+    return R"({"v":1,"settings":{"part":"arp","bars":)" + juce::String (bars) +
+           R"(,"rollMode":"edit"},"midiOut":true,"stack":{"layers":[)" + layerList +
+           R"(],"selected":0,"progression":[0,5,2,6]}})";
 }
 
 // Runs in the page: times each pointer move from its dispatch to the roll's last

@@ -43,8 +43,9 @@ TEST_F (NativeFunctions, AreRegisteredInTheTablesOrder)
     for (const auto& row : table)
         names.add (row.name.toString());
 
-    EXPECT_EQ (names.joinIntoString (","),
-               "getUiState,setUiState,getHostInfo,startDrag,saveMidi,openUrl,setApiKey,hasApiKey,aiRequest");
+    EXPECT_EQ (
+        names.joinIntoString (","),
+        "getUiState,setUiState,getHostInfo,getLiveState,startDrag,saveMidi,openUrl,setApiKey,hasApiKey,aiRequest");
 }
 
 TEST_F (NativeFunctions, UiStateRoundTripsExactlyWithWhiteSpace)
@@ -141,6 +142,33 @@ TEST_F (NativeFunctions, HostInfoFollowsTheTransportOfTheLastBlock)
     playHead.playing = false;
     processor.processBlock (buffer, midi);
     EXPECT_FALSE ((bool) call ("getHostInfo")["playing"]);
+
+    processor.releaseResources();
+    processor.setPlayHead (nullptr);
+}
+
+TEST_F (NativeFunctions, LiveStateFollowsTheKeysOfTheLastBlock)
+{
+    SteadyPlayHead playHead;
+    processor.setPlayHead (&playHead);
+    processor.prepareToPlay (48000.0, 256);
+    processor.setUiState (R"({"v":1,"settings":{"live":{"mode":"transpose","latch":true}},"midiOut":true})");
+
+    EXPECT_EQ (juce::JSON::toString (call ("getLiveState"), true),
+               R"({"mode": "off", "transposition": 0, "held": 0, "latched": false, "sounding": false})");
+
+    juce::AudioBuffer<float> buffer (2, 256);
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, 55, (juce::uint8) 100), 3);
+    processor.processBlock (buffer, midi);
+    EXPECT_EQ (juce::JSON::toString (call ("getLiveState"), true),
+               R"({"mode": "transpose", "transposition": -5, "held": 1, "latched": false, "sounding": false})");
+
+    midi.clear();
+    midi.addEvent (juce::MidiMessage::noteOff (1, 55), 3);
+    processor.processBlock (buffer, midi);
+    EXPECT_EQ (juce::JSON::toString (call ("getLiveState"), true),
+               R"({"mode": "transpose", "transposition": -5, "held": 0, "latched": true, "sounding": false})");
 
     processor.releaseResources();
     processor.setPlayHead (nullptr);

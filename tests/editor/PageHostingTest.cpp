@@ -204,7 +204,7 @@ TEST_F (EditorWithoutScreen, WebOptionsFollowThePageHostingRules)
         names.add (name.toString());
     names.sort (false);
     EXPECT_EQ (names.joinIntoString (","),
-               "aiRequest,getHostInfo,getUiState,hasApiKey,openUrl,saveMidi,setApiKey,setUiState,startDrag");
+               "aiRequest,getHostInfo,getLiveState,getUiState,hasApiKey,openUrl,saveMidi,setApiKey,setUiState,startDrag");
 }
 
 TEST_F (EditorWithoutScreen, PaintsThePageBackground)

@@ -86,7 +86,7 @@ TEST_F (EditorOnScreen, ShowsTheEmbeddedPageFillingTheEditor)
 
     const auto functions = page->evaluate ("window.__JUCE__.initialisationData.__juce__functions.join (',')");
     EXPECT_EQ (functions.toString(),
-               "aiRequest,getHostInfo,getUiState,hasApiKey,openUrl,saveMidi,setApiKey,setUiState,startDrag");
+               "aiRequest,getHostInfo,getLiveState,getUiState,hasApiKey,openUrl,saveMidi,setApiKey,setUiState,startDrag");
 }
 
 TEST_F (EditorOnScreen, UiStateRoundTripsThroughThePageWithItsWhiteSpace)

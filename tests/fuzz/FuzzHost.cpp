@@ -21,6 +21,7 @@ FuzzHost::FuzzHost (LumenoProcessor& processorToHost, double sampleRate) : proce
 {
     processor.setPlayHead (&transport);
     midi.ensureSize (8192);
+    input.ensureSize (8192);
     prepare (sampleRate);
 }
 
@@ -35,6 +36,8 @@ void FuzzHost::runBlock (int numSamples)
 {
     buffer.setSize (2, numSamples, false, false, true);
     midi.clear();
+    midi.addEvents (input, 0, -1, 0);
+    input.clear();
     processor.processBlock (buffer, midi);
     checker.checkBlock (midi, numSamples);
 

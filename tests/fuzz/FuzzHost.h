@@ -33,14 +33,15 @@ public:
     /** Prepares the processor again, as a host does when its rate or block size changes. */
     void prepare (double sampleRate);
 
-    /** Processes one block of `numSamples` (0 to maxBlockSize), checks what it sent and
-        moves the transport on. */
+    /** Processes one block of `numSamples` (0 to maxBlockSize) with `input` as its MIDI
+        input, checks what it sent and moves the transport on. Empties `input`. */
     void runBlock (int numSamples);
 
     /** Stops the transport, processes one more block and requires that no note sounds. */
     void stopAndRequireSilence();
 
     Transport transport;
+    juce::MidiBuffer input; // the next block's MIDI input
 
 private:
     LumenoProcessor& processor;

@@ -34,6 +34,11 @@ void BlockPlayer::play (int numSamples)
 
     midi.clear();
 
+    const auto blockEnd = transport.samplePosition + numSamples;
+    for (const auto& [sample, message] : input)
+        if (sample >= transport.samplePosition && sample < blockEnd)
+            midi.addEvent (message, (int) (sample - transport.samplePosition));
+
     {
         // JUCE's hosts hold this lock around each callback; its LV2 host takes it to
         // restore state while audio runs.
@@ -49,6 +54,11 @@ void BlockPlayer::playUntil (juce::int64 endSample, const std::function<int()>& 
 {
     while (transport.samplePosition < endSample)
         play ((int) juce::jmin ((juce::int64) nextBlockSize(), endSample - transport.samplePosition));
+}
+
+void BlockPlayer::sendInputAt (juce::int64 sample, const juce::MidiMessage& message)
+{
+    input.emplace_back (sample, message);
 }
 
 void BlockPlayer::stop (int numSamples)

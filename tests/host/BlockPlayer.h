@@ -4,6 +4,8 @@
 #include "OutputChecker.h"
 
 #include <functional>
+#include <utility>
+#include <vector>
 
 namespace host
 {
@@ -37,6 +39,9 @@ public:
     /** Stops the transport and processes one block of the given size. */
     void stop (int numSamples);
 
+    /** Hands a message to the plug-in's MIDI input in the block holding the sample. */
+    void sendInputAt (juce::int64 sample, const juce::MidiMessage& message);
+
     double sampleRate() const { return rate; }
 
     HostPlayHead transport;
@@ -47,5 +52,6 @@ private:
     double rate = 0.0;
     juce::AudioBuffer<float> audio;
     juce::MidiBuffer midi;
+    std::vector<std::pair<juce::int64, juce::MidiMessage>> input; // not yet handed over, by sample
 };
 } // namespace host

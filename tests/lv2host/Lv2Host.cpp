@@ -117,12 +117,12 @@ bool Lv2Host::restoreStateProperty (const std::string& propertyUri, const std::s
 }
 
 std::vector<SentMidi> Lv2Host::run (std::uint32_t numFrames, const std::optional<TransportPosition>& position,
-                                    std::uint32_t positionFrame)
+                                    std::uint32_t positionFrame, const std::vector<SentMidi>& input)
 {
     if (! active || numFrames > maxBlockLength || (position.has_value() && positionFrame >= numFrames))
         return {};
 
-    writeInput (position, positionFrame);
+    writeInput (position, positionFrame, input);
 
     // The output sequence's size tells the plug-in how much room it has.
     auto* output = reinterpret_cast<LV2_Atom_Sequence*> (outputSequence.data());
@@ -218,49 +218,69 @@ void Lv2Host::connectPorts()
         lilv_node_free (node);
 }
 
-void Lv2Host::writeInput (const std::optional<TransportPosition>& position, std::uint32_t positionFrame)
+void Lv2Host::writeInput (const std::optional<TransportPosition>& position, std::uint32_t positionFrame,
+                          const std::vector<SentMidi>& midiInput)
 {
     lv2_atom_forge_set_buffer (&forge, reinterpret_cast<std::uint8_t*> (inputSequence.data()), sequenceBytes);
 
     LV2_Atom_Forge_Frame sequenceFrame;
     lv2_atom_forge_sequence_head (&forge, &sequenceFrame, 0);
 
-    if (position.has_value())
+    // A sequence's events go in frame order; the position comes before MIDI of its frame.
+    auto positionSent = ! position.has_value();
+
+    for (const auto& midi : midiInput)
     {
-        // The keys and atom types Ardour and jalv write.
-        lv2_atom_forge_frame_time (&forge, positionFrame);
-        LV2_Atom_Forge_Frame objectFrame;
-        lv2_atom_forge_object (&forge, &objectFrame, 0, map (LV2_TIME__Position));
-        lv2_atom_forge_key (&forge, map (LV2_TIME__frame));
-        lv2_atom_forge_long (&forge, position->frame);
-        lv2_atom_forge_key (&forge, map (LV2_TIME__speed));
-        lv2_atom_forge_float (&forge, position->speed);
-        lv2_atom_forge_key (&forge, map (LV2_TIME__barBeat));
-        lv2_atom_forge_float (&forge, position->barBeat);
-        lv2_atom_forge_key (&forge, map (LV2_TIME__bar));
-        lv2_atom_forge_long (&forge, position->bar);
-
-        if (position->beatUnit.has_value())
+        if (! positionSent && positionFrame <= midi.frame)
         {
-            lv2_atom_forge_key (&forge, map (LV2_TIME__beatUnit));
-            lv2_atom_forge_int (&forge, *position->beatUnit);
+            writePosition (*position, positionFrame);
+            positionSent = true;
         }
 
-        lv2_atom_forge_key (&forge, map (LV2_TIME__beatsPerBar));
-        lv2_atom_forge_float (&forge, position->beatsPerBar);
-        lv2_atom_forge_key (&forge, map (LV2_TIME__beatsPerMinute));
-        lv2_atom_forge_float (&forge, position->beatsPerMinute);
-
-        if (position->beat.has_value())
-        {
-            lv2_atom_forge_key (&forge, map (LV2_TIME__beat));
-            lv2_atom_forge_double (&forge, *position->beat);
-        }
-
-        lv2_atom_forge_pop (&forge, &objectFrame);
+        lv2_atom_forge_frame_time (&forge, midi.frame);
+        lv2_atom_forge_atom (&forge, static_cast<std::uint32_t> (midi.bytes.size()), midiEventUrid);
+        lv2_atom_forge_write (&forge, midi.bytes.data(), static_cast<std::uint32_t> (midi.bytes.size()));
     }
 
+    if (! positionSent)
+        writePosition (*position, positionFrame);
+
     lv2_atom_forge_pop (&forge, &sequenceFrame);
+}
+
+void Lv2Host::writePosition (const TransportPosition& position, std::uint32_t frame)
+{
+    // The keys and atom types Ardour and jalv write.
+    lv2_atom_forge_frame_time (&forge, frame);
+    LV2_Atom_Forge_Frame objectFrame;
+    lv2_atom_forge_object (&forge, &objectFrame, 0, map (LV2_TIME__Position));
+    lv2_atom_forge_key (&forge, map (LV2_TIME__frame));
+    lv2_atom_forge_long (&forge, position.frame);
+    lv2_atom_forge_key (&forge, map (LV2_TIME__speed));
+    lv2_atom_forge_float (&forge, position.speed);
+    lv2_atom_forge_key (&forge, map (LV2_TIME__barBeat));
+    lv2_atom_forge_float (&forge, position.barBeat);
+    lv2_atom_forge_key (&forge, map (LV2_TIME__bar));
+    lv2_atom_forge_long (&forge, position.bar);
+
+    if (position.beatUnit.has_value())
+    {
+        lv2_atom_forge_key (&forge, map (LV2_TIME__beatUnit));
+        lv2_atom_forge_int (&forge, *position.beatUnit);
+    }
+
+    lv2_atom_forge_key (&forge, map (LV2_TIME__beatsPerBar));
+    lv2_atom_forge_float (&forge, position.beatsPerBar);
+    lv2_atom_forge_key (&forge, map (LV2_TIME__beatsPerMinute));
+    lv2_atom_forge_float (&forge, position.beatsPerMinute);
+
+    if (position.beat.has_value())
+    {
+        lv2_atom_forge_key (&forge, map (LV2_TIME__beat));
+        lv2_atom_forge_double (&forge, *position.beat);
+    }
+
+    lv2_atom_forge_pop (&forge, &objectFrame);
 }
 
 std::vector<SentMidi> Lv2Host::readOutput() const

@@ -65,16 +65,19 @@ public:
 
     /** Runs one block of numFrames (at most the maximum block length), sending the
         position at frame positionFrame of the block (which it must lie inside) when one is
-        given, and returns the MIDI messages the plug-in wrote to its output in that block. */
+        given and the input MIDI messages (in frame order, inside the block), and returns
+        the MIDI messages the plug-in wrote to its output in that block. */
     std::vector<SentMidi> run (std::uint32_t numFrames, const std::optional<TransportPosition>& position = {},
-                               std::uint32_t positionFrame = 0);
+                               std::uint32_t positionFrame = 0, const std::vector<SentMidi>& input = {});
 
 private:
     LV2_URID map (const char* uri);
     const char* unmap (LV2_URID urid) const;
     bool instantiate (const std::string& bundlePath, double sampleRate);
     void connectPorts();
-    void writeInput (const std::optional<TransportPosition>& position, std::uint32_t positionFrame);
+    void writeInput (const std::optional<TransportPosition>& position, std::uint32_t positionFrame,
+                     const std::vector<SentMidi>& midiInput);
+    void writePosition (const TransportPosition& position, std::uint32_t frame);
     std::vector<SentMidi> readOutput() const;
 
     std::uint32_t maxBlockLength;

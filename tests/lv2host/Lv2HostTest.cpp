@@ -25,10 +25,13 @@ struct PatternNote
 const std::vector<PatternNote> loopNotes { { 60, 0.5, 0.5, 100 }, { 64, 5.75, 1.0, 90 }, { 67, 13.25, 2.5, 80 } };
 constexpr double loopBeats = 16.0;
 
-std::string uiDocument (const std::vector<PatternNote>& notes)
+/** The document of a pattern of these notes; `live` holds the members of its live input
+    settings. */
+std::string uiDocument (const std::vector<PatternNote>& notes, const std::string& live = "")
 {
     std::ostringstream json;
-    json << R"({"v":1,"settings":{"part":"lead"},"pattern":{"name":"Loop","bars":4,"notes":[)";
+    json << R"({"v":1,"settings":{"part":"lead","snap":false,"live":{)" << live
+         << R"(}},"pattern":{"name":"Loop","bars":4,"notes":[)";
 
     for (size_t i = 0; i < notes.size(); ++i)
         json << (i == 0 ? "" : ",") << R"({"p":)" << notes[i].pitch << R"(,"s":)" << notes[i].startBeat << R"(,"d":)"
@@ -139,7 +142,7 @@ class Session
 {
 public:
     Session (double sampleRateIn, float bpmIn, std::uint32_t blockLengthIn,
-             const std::vector<PatternNote>& notesIn = loopNotes) :
+             const std::vector<PatternNote>& notesIn = loopNotes, const std::string& live = "") :
         host (LUMENO_LV2_BUNDLE, sampleRateIn, blockLengthIn),
         notes (notesIn),
         sampleRate (sampleRateIn),
@@ -147,8 +150,8 @@ public:
         blockLength (blockLengthIn)
     {
         EXPECT_EQ (host.getError(), "");
-        EXPECT_TRUE (
-            host.restoreStateProperty (host.getPluginUri() + ":StateString", pluginStateText (uiDocument (notes))));
+        EXPECT_TRUE (host.restoreStateProperty (host.getPluginUri() + ":StateString",
+                                                pluginStateText (uiDocument (notes, live))));
     }
 
     double samplesPerBeat() const { return 60.0 * sampleRate / bpm; }
@@ -173,13 +176,31 @@ public:
         {
             const auto length = static_cast<std::uint32_t> (std::min<std::int64_t> (left, blockLength));
 
-            for (auto& midi : host.run (length, position, positionFrame))
+            for (auto& midi : host.run (length, position, positionFrame, inputDuring (length)))
                 heard.push_back ({ now, std::move (midi) });
 
             position.reset();
             now += length;
             left -= length;
         }
+    }
+
+    /** Hands a MIDI message to the plug-in's input at a host sample still to come. */
+    void sendInputAt (std::int64_t sample, std::vector<std::uint8_t> bytes)
+    {
+        input.push_back ({ sample, std::move (bytes) });
+    }
+
+    /** The input messages of the block of `length` frames starting now, in frame order. */
+    std::vector<SentMidi> inputDuring (std::uint32_t length) const
+    {
+        std::vector<SentMidi> block;
+        for (const auto& [sample, bytes] : input)
+            if (sample >= now && sample < now + length)
+                block.push_back ({ static_cast<std::uint32_t> (sample - now), bytes });
+
+        std::stable_sort (block.begin(), block.end(), [] (const auto& a, const auto& b) { return a.frame < b.frame; });
+        return block;
     }
 
     std::vector<NoteOn> noteOns() const
@@ -230,6 +251,7 @@ public:
     std::uint32_t blockLength;
     std::int64_t now = 0;
     std::vector<Heard> heard;
+    std::vector<std::pair<std::int64_t, std::vector<std::uint8_t>>> input;
 };
 
 TEST (Lv2Host, LoadsThePluginFromTheBundle)
@@ -516,4 +538,48 @@ INSTANTIATE_TEST_SUITE_P (Lv2Host, Stops,
                           testing::Values (StopCase { "WhileANoteSounds", 34, { { 0x80, 60, 0 }, { 0xb0, 123, 0 } } },
                                            StopCase { "FromTheStart", 0, {} }),
                           [] (const auto& testInfo) { return std::string (testInfo.param.name); });
+// A key held in the transport's path transposes the loop's notes that start while it
+// is held, from the very sample it comes on, through the host's atom input.
+TEST (Lv2Host, ALiveKeyTransposesFromItsSample)
+{
+    Session session (48000.0, 123.0f, 512, loopNotes, R"("mode":"transpose")");
+    const auto keyDown = static_cast<std::int64_t> (3.0 * session.samplesPerBeat()) + 17;
+    const auto keyUp = static_cast<std::int64_t> (10.0 * session.samplesPerBeat()) + 5;
+    session.sendInputAt (keyDown, { 0x90, 62, 90 });
+    session.sendInputAt (keyUp, { 0x80, 62, 0 });
+
+    const auto end = static_cast<std::int64_t> (loopBeats * session.samplesPerBeat());
+    session.play (end, session.positionAt (0.0));
+
+    auto expected = session.expectedNoteOns ({ 0.0, 0 }, end);
+    ASSERT_EQ (expected.size(), 3u);
+    expected[1].pitch += 2; // 64 at beat 5.75 starts while D is held
+    EXPECT_EQ (session.noteOns(), expected);
+}
+
+// In Trigger mode with the beat as quantise point, a key at beat 2.3 starts the loop
+// from its beginning at beat 3; releasing it at beat 15 ends the notes there.
+TEST (Lv2Host, ALiveKeyRestartsThePatternOnTheNextBeat)
+{
+    Session session (48000.0, 123.0f, 512, loopNotes, R"("mode":"trigger","quantise":"beat")");
+    const auto sampleOfBeat = [&] (double beat) { return static_cast<std::int64_t> (beat * session.samplesPerBeat()); };
+    session.sendInputAt (sampleOfBeat (2.3), { 0x90, 60, 90 });
+    session.sendInputAt (sampleOfBeat (15.0), { 0x80, 60, 0 });
+
+    const auto end = sampleOfBeat (20.0);
+    session.play (end, session.positionAt (0.0));
+
+    // The loop's beat 0 lies at the host's beat 3; nothing of the pass before it sounds.
+    auto expected = session.expectedNoteOns ({ -3.0, 0 }, sampleOfBeat (15.0));
+    std::erase_if (expected, [&] (const NoteOn& note) { return note.sample < sampleOfBeat (3.0); });
+    ASSERT_EQ (expected.size(), 2u);
+    EXPECT_EQ (session.noteOns(), expected);
+
+    std::vector<std::uint8_t> lastMessage;
+    for (const auto& h : session.heard)
+        if (h.blockStart + h.midi.frame == sampleOfBeat (15.0))
+            lastMessage = h.midi.bytes;
+
+    EXPECT_EQ (lastMessage, (std::vector<std::uint8_t> { 0xb0, 123, 0 }));
+}
 } // namespace
