@@ -62,8 +62,10 @@ void runBlocks (benchmark::State& state, const juce::String& document, const juc
     for (auto _ : state)
     {
         h.playHead.ppq = beat;
-        h.midi.clear();
-        h.midi.addEvents (input, 0, -1, 0);
+        // The host writes the block's input as one copy of its bytes, into room the
+        // buffer already has.
+        h.midi.data.clearQuick();
+        h.midi.data.addArray (input.data);
         h.processor.processBlock (h.buffer, h.midi);
         benchmark::DoNotOptimize (h.midi.getNumEvents());
         beat += blockBeats;
@@ -75,8 +77,8 @@ void sixteenBarsOf256Notes (benchmark::State& state) { runBlocks (state, pattern
 void twoNotes (benchmark::State& state) { runBlocks (state, patternDocument (2, 1, true)); }
 void sixLayersOf256Notes (benchmark::State& state) { runBlocks (state, stackDocument (6)); }
 
-/** 32 keys pressed and released across the block: every second event moves the transposition. */
-void sixteenBarsWith64InputEvents (benchmark::State& state)
+/** 32 keys pressed and released across the block: every event moves the transposition. */
+juce::MidiBuffer sixtyFourInputEvents()
 {
     juce::MidiBuffer input;
     for (int i = 0; i < 32; ++i)
@@ -84,14 +86,25 @@ void sixteenBarsWith64InputEvents (benchmark::State& state)
         input.addEvent (juce::MidiMessage::noteOn (1, 48 + i % 24, (juce::uint8) 100), i * 16);
         input.addEvent (juce::MidiMessage::noteOff (1, 48 + i % 24), i * 16 + 8);
     }
+    return input;
+}
 
-    runBlocks (state, liveTransposeDocument(), input);
+void midiOutOffWith64InputEvents (benchmark::State& state)
+{
+    runBlocks (state, liveTransposeDocument().replace (R"("midiOut":true)", R"("midiOut":false)"),
+               sixtyFourInputEvents());
+}
+
+void sixteenBarsWith64InputEvents (benchmark::State& state)
+{
+    runBlocks (state, liveTransposeDocument(), sixtyFourInputEvents());
 }
 
 BENCHMARK (midiOutOff);
 BENCHMARK (sixteenBarsOf256Notes);
 BENCHMARK (twoNotes);
 BENCHMARK (sixLayersOf256Notes);
+BENCHMARK (midiOutOffWith64InputEvents);
 BENCHMARK (sixteenBarsWith64InputEvents);
 
 /** Keeps each benchmark's time per block so the ratio can be printed at the end. */
@@ -119,12 +132,16 @@ int main (int argc, char** argv)
     const auto dense = reporter.nanosPerBlock["sixteenBarsOf256Notes"];
     const auto stack = reporter.nanosPerBlock["sixLayersOf256Notes"];
     const auto live = reporter.nanosPerBlock["sixteenBarsWith64InputEvents"];
+    const auto liveFloor = reporter.nanosPerBlock["midiOutOffWith64InputEvents"];
     if (floor > 0.0)
     {
         std::printf ("\n256-note pattern / MIDI out off = %.2f (goal: at most 2.00)\n", dense / floor);
         std::printf ("6 layers of 256 notes / MIDI out off = %.2f (goal: at most 3.00)\n", stack / floor);
         std::printf ("256-note pattern with 64 input events / MIDI out off = %.2f (goal: at most 2.50)\n",
                      live / floor);
+
+        if (liveFloor > 0.0)
+            std::printf ("256-note pattern with 64 input events / MIDI out off with them = %.2f\n", live / liveFloor);
     }
 
     benchmark::Shutdown();

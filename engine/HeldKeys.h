@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -22,6 +23,7 @@ public:
         held = true;
         ++perPitch[(size_t) pitch];
         ++total;
+        lowestHeld = total == 1 ? pitch : std::min (lowestHeld, pitch);
         return true;
     }
 
@@ -36,6 +38,11 @@ public:
         held = false;
         --perPitch[(size_t) pitch];
         --total;
+
+        // Only the release of the lowest key's last holder moves the lowest, upwards.
+        while (total > 0 && perPitch[(size_t) lowestHeld] == 0)
+            ++lowestHeld;
+
         return true;
     }
 
@@ -51,20 +58,11 @@ public:
     int count() const noexcept { return total; }
 
     /** The lowest pitch held on any channel, or -1 when none is. */
-    int lowest() const noexcept
-    {
-        if (total == 0)
-            return -1;
-
-        for (int pitch = 0; pitch < 128; ++pitch)
-            if (perPitch[(size_t) pitch] > 0)
-                return pitch;
-
-        return -1;
-    }
+    int lowest() const noexcept { return total > 0 ? lowestHeld : -1; }
 
 private:
     std::array<std::array<bool, 128>, 16> keys {};
     std::array<std::uint8_t, 128> perPitch {}; // channels holding each pitch, at most 16
     int total = 0;
+    int lowestHeld = 0; // meaningful while total > 0
 };
