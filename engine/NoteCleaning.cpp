@@ -14,6 +14,19 @@ double roundHalfUp (double value)
     return value - down >= 0.5 ? down + 1.0 : down;
 }
 
+/** The length from `start` that ends at `end` (start < end) and not after it, as the page
+    computes it: end - start may round so that start plus it lands one step past end,
+    which would leave the two notes of one pitch overlapping by that step. */
+double lengthUntil (double start, double end)
+{
+    auto length = end - start;
+
+    while (start + length > end)
+        length = std::nextafter (length, 0.0);
+
+    return length;
+}
+
 int velocityOf (const juce::var& value)
 {
     const auto velocity = roundHalfUp (documentNumber (value));
@@ -74,7 +87,7 @@ std::vector<PatternNote> NoteCleaning::clean (const juce::var& notes, double len
                 continue;
 
             if (previous.startBeat + previous.durationBeats > note.startBeat)
-                previous.durationBeats = note.startBeat - previous.startBeat;
+                previous.durationBeats = lengthUntil (previous.startBeat, note.startBeat);
         }
 
         last = result.size();

@@ -102,6 +102,20 @@ describe("cleanNotes", () => {
     expect(input).toEqual(copy);
   });
 
+  it("shortens an overlapped note so that it never ends past the next start, even where the difference rounds up", () => {
+    // 2.0788818213963194e-281 - 3.199689010473743e-282, added back to the first start,
+    // lands one step past the second start.
+    const [first, second] = cleanNotes(
+      [
+        { p: 0, s: 3.199689010473743e-282, d: 1 },
+        { p: 0, s: 2.078881821396319e-281, d: 1 },
+      ],
+      8,
+    );
+    expect(first.s + first.d).toBeLessThanOrEqual(second.s);
+    expect(first.d).toBeGreaterThan(0);
+  });
+
   it("holds its invariants for any numbers, absurd ones included", () => {
     const anyNumber = fc.oneof(
       fc.double(),

@@ -8,6 +8,22 @@ function numberOr(value: unknown): number {
   return typeof value === "number" ? value : NaN;
 }
 
+// The double just below a positive one.
+function previousDouble(value: number): number {
+  const bits = new BigInt64Array(new Float64Array([value]).buffer);
+  bits[0] -= 1n;
+  return new Float64Array(bits.buffer)[0];
+}
+
+// The length from `start` that ends at `end` (start < end) and not after it: end - start
+// may round so that start plus it lands one step past end, which would leave the two
+// notes of one pitch overlapping by that step.
+function lengthUntil(start: number, end: number): number {
+  let length = end - start;
+  while (start + length > end) length = previousDouble(length);
+  return length;
+}
+
 /**
  * A new, valid pattern of length `lengthBeats`: whole pitches 0..127 and velocities 1..127,
  * every note inside the pattern, sorted by start then pitch, and no two notes of one pitch
@@ -50,7 +66,7 @@ export function cleanNotes(
     const last = lastOfPitch.get(note.p);
     if (last !== undefined) {
       if (last.s === note.s) continue;
-      if (last.s + last.d > note.s) last.d = note.s - last.s;
+      if (last.s + last.d > note.s) last.d = lengthUntil(last.s, note.s);
     }
     lastOfPitch.set(note.p, note);
     result.push(note);
