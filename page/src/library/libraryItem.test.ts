@@ -3,7 +3,7 @@ import { describe, expect, it } from "vitest";
 import { defaultShape } from "../music/shape";
 import type { PatternRecord } from "../state/pattern";
 import type { StackRecord } from "../state/stack";
-import { anyJson } from "../test/documents";
+import { anyJson, storedPattern, storedStack } from "../test/documents";
 import {
   entryOf,
   libraryItemText,
@@ -117,6 +117,8 @@ describe("makeLibraryItem", () => {
     ["swing", 3, 1],
     ["savedAt", new Date(NaN), ""],
     ["savedAt", "yesterday", ""],
+    ["savedAt", "2026-12-18", "2026-12-18T00:00:00.000Z"],
+    ["savedAt", "2026-12-18T15:00:00+01:00", "2026-12-18T14:00:00.000Z"],
   ] as const)("stores %s %s as %j", (member, value, expected) => {
     const item = makeLibraryItem(
       { pattern: lead },
@@ -246,7 +248,7 @@ describe("libraryItemText and readLibraryItem", () => {
     expect("item" in result && result.item.name).toBe("stack");
   });
 
-  it("never throws, whatever the text", () => {
+  it("never throws, whatever the text, and reads its own text of what it read alike", () => {
     fc.assert(
       fc.property(
         fc.oneof(
@@ -256,8 +258,8 @@ describe("libraryItemText and readLibraryItem", () => {
             .record({
               format: fc.oneof(fc.constant(1), anyJson),
               kind: fc.constantFrom("pattern", "stack"),
-              pattern: anyJson,
-              stack: anyJson,
+              pattern: fc.oneof(storedPattern, anyJson),
+              stack: fc.oneof(storedStack, anyJson),
               tags: anyJson,
               rating: anyJson,
             })
@@ -266,6 +268,11 @@ describe("libraryItemText and readLibraryItem", () => {
         (text) => {
           const result = readLibraryItem(text);
           expect("item" in result || "damaged" in result).toBe(true);
+          // An item read is saved again unchanged.
+          if ("item" in result)
+            expect(readLibraryItem(libraryItemText(result.item))).toEqual(
+              result,
+            );
         },
       ),
       { numRuns: 300 },

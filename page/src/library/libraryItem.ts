@@ -141,13 +141,18 @@ function readBpm(value: unknown): number {
     : defaultSettings.bpm;
 }
 
-/** A time as ISO-8601 text: a Date, or a text any Date can read; "" for anything else. */
+/**
+ * A time as full ISO-8601 text, so texts of one length sort as times: a Date, or a
+ * text Date can read ("2026-12-18" gives "2026-12-18T00:00:00.000Z"); "" for anything else.
+ */
 function readSavedAt(value: unknown): string {
-  if (value instanceof Date)
-    return Number.isNaN(value.getTime()) ? "" : value.toISOString();
-  return typeof value === "string" && !Number.isNaN(Date.parse(value))
-    ? value
-    : "";
+  const time =
+    value instanceof Date
+      ? value.getTime()
+      : typeof value === "string"
+        ? Date.parse(value)
+        : NaN;
+  return Number.isNaN(time) ? "" : new Date(time).toISOString();
 }
 
 /** The described members as stored by whoever wrote them, not yet checked. */
