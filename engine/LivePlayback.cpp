@@ -214,7 +214,9 @@ void LumenoProcessor::renderUntil (const Arrangement& arrangement, const BlockTi
 
         if (restartAt < (double) toSample)
         {
-            const auto restartSample = juce::jmax (fromSample, (int) std::floor (restartAt));
+            // A restart already behind the span (the host jumped past it) happens at its
+            // start; only a sample inside the span is converted, so it fits an int.
+            const auto restartSample = restartAt <= (double) fromSample ? fromSample : (int) std::floor (restartAt);
 
             if (triggerStarted && restartSample > fromSample)
                 renderSpan (arrangement, block, fromSample, restartSample, midi);

@@ -269,7 +269,8 @@ TEST (LiveTrigger, ANewKeyWhileHeldRestartsFromTheBeginning)
 TEST (LiveTrigger, LatchKeepsThePatternUntilTheNextKeyTogglesItOff)
 {
     ProcessorHarness h;
-    h.processor.setUiState (LiveDocument { R"("mode":"trigger","quantise":"off","latch":true)", note (60, 0, 2) }.text());
+    h.processor.setUiState (
+        LiveDocument { R"("mode":"trigger","quantise":"off","latch":true)", note (60, 0, 2) }.text());
 
     EXPECT_EQ (h.runBlockAt (3.0, { keyDown (0, 60), keyUp (10, 60) }),
                (Messages { allNotesOffAtStart, { 0, noteOn, 60, 100 } }));
@@ -289,6 +290,16 @@ TEST (LiveTrigger, AKeyPressedWhileStoppedStartsThePatternWithPlayback)
 
     h.playHead.playing = true;
     EXPECT_EQ (h.runBlockAt (6.5), (Messages { allNotesOffAtStart, { 0, noteOn, 60, 100 }, { 120, noteOff, 60, 0 } }));
+}
+
+TEST (LiveTrigger, ARestartTheHostJumpedPastHappensAtTheNextBlocksStart)
+{
+    ProcessorHarness h;
+    h.processor.setUiState (LiveDocument { R"("mode":"trigger","quantise":"bar")", note (60, 0, 0.005) }.text());
+
+    // Due at beat 8, but the host jumps far ahead first.
+    EXPECT_EQ (h.runBlockAt (5.0, { keyDown (100, 60) }), (Messages { allNotesOffAtStart }));
+    EXPECT_EQ (h.runBlockAt (1.0e12), (Messages { { 0, noteOn, 60, 100 }, { 120, noteOff, 60, 0 } }));
 }
 
 TEST (LiveInput, ANewListenedChannelForgetsTheHeldKeys)
