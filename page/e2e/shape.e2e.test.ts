@@ -68,7 +68,12 @@ describe("the Shape row in Chromium", () => {
     expect((await storedDocument()).pattern).toEqual(first);
     expect(await noteCount()).toBe(firstCount);
     expect(await density.getAttribute("aria-valuetext")).toBe("50%");
-    expect((await rollImage()).equals(firstImage)).toBe(true);
+    // The roll repaints on the frame after the undo, which a busy machine may delay.
+    await expect
+      .poll(async () => (await rollImage()).equals(firstImage), {
+        timeout: 5000,
+      })
+      .toBe(true);
     // One step back was the whole drag; the next goes to before Generate.
     await page.getByRole("button", { name: "Undo" }).click();
     expect((await storedDocument()).pattern).toBeNull();
