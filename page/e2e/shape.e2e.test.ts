@@ -24,6 +24,18 @@ const noteCount = async () =>
   Number((await page.locator(".meta span").first().innerText()).split(" ")[0]);
 const rollImage = () => page.locator("canvas.roll").screenshot();
 
+/** The roll's picture once two shots 100 ms apart agree: fonts and the first frames may still be drawing. */
+async function settledRollImage(): Promise<Buffer> {
+  let last = await rollImage();
+  for (let tries = 0; tries < 30; tries++) {
+    await page.waitForTimeout(100);
+    const next = await rollImage();
+    if (next.equals(last)) return next;
+    last = next;
+  }
+  return last;
+}
+
 beforeAll(async () => {
   ({ chromium, page, watched } = await openBuiltPage({
     viewport: { width: 1000, height: 700 },
@@ -42,7 +54,7 @@ describe("the Shape row in Chromium", () => {
     const first = (await storedDocument()).pattern;
     const firstCount = await noteCount();
     expect(firstCount).toBe(first?.notes.length);
-    const firstImage = await rollImage();
+    const firstImage = await settledRollImage();
 
     const density = page.getByRole("slider", { name: "Density" });
     const box = await density.boundingBox();
