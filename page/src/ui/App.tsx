@@ -671,7 +671,7 @@ export function App({
   }, [player, rollBeats]);
 
   return (
-    <div className="plugin">
+    <div className={library.open ? "plugin lib-shown" : "plugin"}>
       <header>
         <h1>
           LUMEN<b>O</b> · MIDI
