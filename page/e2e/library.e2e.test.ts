@@ -334,6 +334,7 @@ describe("the library in Chromium", () => {
         .innerText();
       expect(text).toContain("The library works inside the plugin only.");
       await plain.page.keyboard.press("Escape");
+      expect(await plain.page.getByRole("dialog").count()).toBe(0);
       expect(plain.watched.errors).toEqual([]);
     } finally {
       await plain.chromium.close();

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import type { LibraryEntry, LibraryOkEntry } from "./libraryItem";
-import { entryLine, starsText } from "./entryText";
+import { entryLine } from "./entryText";
 
 const good: LibraryOkEntry = {
   id: "a",
@@ -41,15 +41,5 @@ describe("entryLine", () => {
     ],
   ])("describes %s", (_, entry, line) => {
     expect(entryLine(entry)).toBe(line);
-  });
-});
-
-describe("starsText", () => {
-  it.each([
-    [0, "☆☆☆☆☆"],
-    [3, "★★★☆☆"],
-    [5, "★★★★★"],
-  ])("shows %d as %s", (rating, text) => {
-    expect(starsText(rating)).toBe(text);
   });
 });

@@ -2,12 +2,6 @@ import { noteNames, wrap } from "../music/notes";
 import { partLabels } from "../music/parts";
 import { scaleLabels } from "../music/scales";
 import type { LibraryEntry } from "./libraryItem";
-import { maxRating } from "./libraryItem";
-
-/** A rating as stars: 3 gives "★★★☆☆". */
-export function starsText(rating: number): string {
-  return "★".repeat(rating) + "☆".repeat(maxRating - rating);
-}
 
 /** A tempo as the row shows it: 142 gives "142 BPM", 127.5 gives "127.5 BPM". */
 function bpmText(bpm: number): string {

@@ -127,6 +127,14 @@ describe("the library drawer", () => {
     expect(library.files.size).toBe(4);
   });
 
+  it("takes the focus as it opens and closes on Escape", async () => {
+    await draw();
+    const dialog = screen.getByRole("dialog", { name: "Library" });
+    expect(document.activeElement).toBe(dialog);
+    fireEvent.keyDown(screen.getByRole("searchbox"), { key: "Escape" });
+    expect(screen.queryByRole("dialog")).toBeNull();
+  });
+
   it("lists every entry newest first with part, key, length, tempo, tags and stars; a damaged one with its file and reason", async () => {
     await draw();
     expect(names()).toEqual([

@@ -1,4 +1,4 @@
-import { useMemo, useState } from "react";
+import { useEffect, useMemo, useRef, useState } from "react";
 import { libraryOutsidePluginError } from "../../bridge/api";
 import type { LibraryMusic } from "../../library/libraryMusic";
 import { queryLibrary, type LibraryQuery } from "../../library/libraryQuery";
@@ -34,10 +34,30 @@ const firstQuery: LibraryQuery = { text: "", sort: "date" };
 
 /** The library as a drawer from the right: save form, search and filters, and the list. */
 export function LibraryDrawer(props: LibraryDrawerProps) {
+  return props.drawer.open ? <OpenDrawer {...props} /> : null;
+}
+
+function OpenDrawer(props: LibraryDrawerProps) {
   const { drawer, native } = props;
-  if (!drawer.open) return null;
+  const aside = useRef<HTMLElement>(null);
+  // Focus moves into the drawer as it opens, so Escape closes it at once; a field that
+  // took the focus itself (the save form's name) keeps it.
+  useEffect(() => {
+    const element = aside.current;
+    if (element !== null && !element.contains(document.activeElement))
+      element.focus();
+  }, []);
   return (
-    <aside className="library" role="dialog" aria-label="Library">
+    <aside
+      ref={aside}
+      tabIndex={-1}
+      className="library"
+      role="dialog"
+      aria-label="Library"
+      onKeyDown={(event) => {
+        if (event.key === "Escape") drawer.close();
+      }}
+    >
       <div className="lib-head">
         <h2>Library</h2>
         <button
