@@ -8,6 +8,7 @@ import {
   openOfflineRenderer,
 } from "./browser";
 import { editDragBenchmark } from "./editBench";
+import { libraryBenchmark } from "./libraryBench";
 import { shapeKnobBenchmark } from "./shapeBench";
 import type { ConcreteSoundId } from "../src/music/sounds";
 
@@ -127,5 +128,6 @@ export async function main(): Promise<void> {
   await generateBenchmark();
   await editDragBenchmark();
   await shapeKnobBenchmark();
+  await libraryBenchmark();
   await renderBenchmark();
 }

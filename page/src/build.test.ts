@@ -72,9 +72,10 @@ describe("the built page", () => {
     expect(html).not.toMatch(/@import|url\(/);
   });
 
-  // 256 KB until the Live input card and its indicator came.
-  it("stays within 264 KB", () => {
-    expect(Buffer.byteLength(html)).toBeLessThanOrEqual(264_000);
+  // 256 KB until the Live input card and its indicator came; 264 KB until the library
+  // drawer came with its item format, search, strict MIDI reader and styles (about 25 KB).
+  it("stays within 288 KB", () => {
+    expect(Buffer.byteLength(html)).toBeLessThanOrEqual(288_000);
   });
 });
 

@@ -6,6 +6,7 @@ import {
   browserHostInfo,
   browserLiveState,
   devStateKey,
+  libraryOutsidePluginError,
 } from "./api";
 import { nativeAvailable } from "./native";
 
@@ -75,6 +76,21 @@ describe("api in an ordinary browser", () => {
     expect(aiOutsidePluginError).toBe(
       "AI with your own key works inside the plugin only.",
     );
+  });
+
+  it("has no library, and says it works inside the plugin only", async () => {
+    const error = "The library works inside the plugin only.";
+    expect(libraryOutsidePluginError).toBe(error);
+    expect(await api.libraryList()).toEqual({ folder: "", entries: [], error });
+    expect(await api.libraryRead("a")).toEqual({ item: "", midi: null, error });
+    expect(await api.librarySave("{}", Uint8Array.from([77]), "a")).toEqual({
+      id: "",
+      error,
+    });
+    expect(await api.libraryUpdate("a", { rating: 2 })).toEqual({ error });
+    expect(await api.libraryDelete("a")).toEqual({ error });
+    expect(await api.libraryReveal()).toBe(false);
+    expect(await api.libraryDrag("a")).toBe(false);
   });
 
   it("opens addresses in a new browsing context", async () => {

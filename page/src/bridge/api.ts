@@ -7,6 +7,15 @@ import {
   type EditorEvent,
   type EditorState,
 } from "./editorPresence";
+import {
+  toLibraryDone,
+  toLibraryFiles,
+  toLibraryList,
+  toLibrarySaved,
+  type LibraryChanges,
+  type LibraryFiles,
+  type LibraryList,
+} from "./libraryAnswers";
 import { callNative, nativeAvailable, onNativeEvent } from "./native";
 
 /** What `getHostInfo` reports: a bpm of 0 or less means the host reports no tempo. */
@@ -61,6 +70,11 @@ export const browserLiveState: Readonly<LiveState> = {
 };
 
 export type { EditorEvent } from "./editorPresence";
+export type {
+  LibraryChanges,
+  LibraryFiles,
+  LibraryList,
+} from "./libraryAnswers";
 
 // Followed from the script's start, so a screen mounted later still knows of every event.
 const editorPresence = trackEditorPresence(onNativeEvent);
@@ -68,6 +82,10 @@ const editorPresence = trackEditorPresence(onNativeEvent);
 /** The error an AI request reports outside the plug-in. */
 export const aiOutsidePluginError =
   "AI with your own key works inside the plugin only.";
+
+/** The error every library function reports outside the plug-in. */
+export const libraryOutsidePluginError =
+  "The library works inside the plugin only.";
 
 // Answers cross the bridge as JSON; reading them member by member lets callers
 // trust the declared types even if the native side sends something unexpected.
@@ -208,6 +226,64 @@ export const api = {
     return nativeAvailable
       ? toAiResult(await callNative("aiRequest", provider, path, body))
       : { status: 0, body: "", error: aiOutsidePluginError };
+  },
+
+  /** The library folder's entries, in id order. */
+  async libraryList(): Promise<LibraryList> {
+    return nativeAvailable
+      ? toLibraryList(await callNative("libraryList"))
+      : { folder: "", entries: [], error: libraryOutsidePluginError };
+  },
+
+  /** An item's text and MIDI bytes. */
+  async libraryRead(id: string): Promise<LibraryFiles> {
+    return nativeAvailable
+      ? toLibraryFiles(await callNative("libraryRead", id))
+      : { item: "", midi: null, error: libraryOutsidePluginError };
+  },
+
+  /** Saves an item's text and its MIDI file under a base name made from `name`; gives the new id. */
+  async librarySave(
+    itemText: string,
+    midi: Uint8Array,
+    name: string,
+  ): Promise<{ id: string; error: string }> {
+    return nativeAvailable
+      ? toLibrarySaved(
+          await callNative("librarySave", itemText, bytesToBase64(midi), name),
+        )
+      : { id: "", error: libraryOutsidePluginError };
+  },
+
+  /** Changes a good item's tags, rating or name; its id stays. */
+  async libraryUpdate(
+    id: string,
+    changes: LibraryChanges,
+  ): Promise<{ error: string }> {
+    return nativeAvailable
+      ? toLibraryDone(await callNative("libraryUpdate", id, changes))
+      : { error: libraryOutsidePluginError };
+  },
+
+  /** Moves an item's files to the system's trash. */
+  async libraryDelete(id: string): Promise<{ error: string }> {
+    return nativeAvailable
+      ? toLibraryDone(await callNative("libraryDelete", id))
+      : { error: libraryOutsidePluginError };
+  },
+
+  /** Opens the library folder in the file manager, making it first; true when opened. */
+  async libraryReveal(): Promise<boolean> {
+    return nativeAvailable
+      ? (await callNative("libraryReveal")) === true
+      : false;
+  },
+
+  /** Starts the system's file drag of an item's MIDI file; false when it could not. */
+  async libraryDrag(id: string): Promise<boolean> {
+    return nativeAvailable
+      ? (await callNative("libraryDrag", id)) === true
+      : false;
   },
 
   /** Calls `handler` at each of the editor's events; returns the function that stops that. */

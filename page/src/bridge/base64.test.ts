@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { mulberry32 } from "../test/random";
-import { bytesToBase64 } from "./base64";
+import { base64ToBytes, bytesToBase64 } from "./base64";
 
 function randomBytes(length: number): Uint8Array {
   const random = mulberry32(length);
@@ -25,4 +25,24 @@ describe("bytesToBase64", () => {
       expect(bytesToBase64(bytes)).toBe(Buffer.from(bytes).toString("base64"));
     },
   );
+});
+
+describe("base64ToBytes", () => {
+  it.each([
+    ["", []],
+    ["TQ==", [0x4d]],
+    ["TVRo", [0x4d, 0x54, 0x68]],
+    ["//4AgA==", [0xff, 0xfe, 0x00, 0x80]],
+  ])("decodes %j as %j", (text, bytes) => {
+    expect([...(base64ToBytes(text) ?? [])]).toEqual(bytes);
+  });
+
+  it.each(["T", "TQ=", "T*==", "ü"])("refuses %j", (text) => {
+    expect(base64ToBytes(text)).toBeNull();
+  });
+
+  it("gives back what bytesToBase64 encoded, over 200,001 bytes", () => {
+    const bytes = randomBytes(200_001);
+    expect(base64ToBytes(bytesToBase64(bytes))).toEqual(bytes);
+  });
 });

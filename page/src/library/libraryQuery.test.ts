@@ -167,4 +167,18 @@ describe("queryLibrary", () => {
       expected.filter((id) => Number(id.slice(2)) % 7 === 5),
     );
   });
+
+  it("orders one list the same whichever orders were asked of it before", () => {
+    const sorts = ["name", "date", "rating"] as const;
+    const fresh = sorts.map((sort) =>
+      queryLibrary([...entries], { text: "", sort }).map((e) => e.id),
+    );
+    for (const sort of [...sorts, ...sorts].reverse())
+      queryLibrary(entries, { text: "dark", sort });
+    const again = sorts.map((sort) =>
+      queryLibrary(entries, { text: "", sort }).map((e) => e.id),
+    );
+    expect(again).toEqual(fresh);
+    expect(new Set(fresh.map((ids) => ids.join())).size).toBe(3);
+  });
 });

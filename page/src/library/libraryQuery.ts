@@ -122,6 +122,30 @@ const orders: Readonly<
   Record<LibrarySort, (a: PreparedEntry, b: PreparedEntry) => number>
 > = { date: byDate, name: byName, rating: byRating };
 
+// Sorting thousands of names by the user's language takes longer than a frame, and the
+// order of a list does not depend on the search or the filters: each list the native
+// side hands over is sorted once per order, and each query filters that sorted list.
+const sortedLists = new WeakMap<
+  readonly LibraryEntry[],
+  Partial<Record<LibrarySort, readonly PreparedEntry[]>>
+>();
+
+function sortedRows(
+  entries: readonly LibraryEntry[],
+  sort: LibrarySort,
+): readonly PreparedEntry[] {
+  let sorted = sortedLists.get(entries);
+  if (sorted === undefined) {
+    sorted = {};
+    sortedLists.set(entries, sorted);
+  }
+  const cached = sorted[sort];
+  if (cached !== undefined) return cached;
+  const rows = entries.map(prepare).sort(orders[sort]);
+  sorted[sort] = rows;
+  return rows;
+}
+
 /**
  * The entries the query shows, in its order, as a new list. Every word of the text must
  * appear, ignoring case, in the name or in one of the tags. The filters hold for good
@@ -135,9 +159,8 @@ export function queryLibrary(
 ): LibraryEntry[] {
   const words = searchWords(query.text);
   const filtered = hasFilters(query);
-  return entries
-    .map(prepare)
-    .filter((row) => matches(row, words, query, filtered))
-    .sort(orders[query.sort])
-    .map((row) => row.entry);
+  const result: LibraryEntry[] = [];
+  for (const row of sortedRows(entries, query.sort))
+    if (matches(row, words, query, filtered)) result.push(row.entry);
+  return result;
 }

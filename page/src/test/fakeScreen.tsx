@@ -33,9 +33,14 @@ export const browserHost: HostInfo = {
  * A bridge that answers getUiState with `stored`, getHostInfo with its `host` and
  * getLiveState with its `live`, recording saves and file hand-offs.
  */
-export function fakeBridge(stored: string, host: HostInfo = browserHost) {
+export function fakeBridge(
+  stored: string,
+  host: HostInfo = browserHost,
+  library: Partial<Api> = {},
+) {
   const bridge = {
     ...api,
+    ...library,
     host,
     live: { ...browserLiveState } as LiveState,
     getUiState: vi.fn(async () => stored),
@@ -107,6 +112,8 @@ export interface ScreenOptions {
   boundary?: boolean;
   /** Hand `stored` to the screen as read before its first render, as the page does. */
   readBefore?: boolean;
+  /** Library functions in place of the browser's, which have no library. */
+  library?: Partial<Api>;
 }
 
 /** Draws the main screen in strict mode, as the page does, with a fake bridge and player. */
@@ -117,8 +124,9 @@ export function renderScreen({
   seed,
   boundary = false,
   readBefore = false,
+  library = {},
 }: ScreenOptions) {
-  const bridge = fakeBridge(stored, host);
+  const bridge = fakeBridge(stored, host, library);
   const player = fakePlayer();
   const app = (
     <App

@@ -10,6 +10,11 @@ import { AiControls } from "../ai/AiControls";
 import { runAiGeneration } from "../ai/aiGeneration";
 import { useAiAccount } from "../ai/useAiAccount";
 import { api, type Api } from "../bridge/api";
+import {
+  auditionStack,
+  loadedStack,
+  type LibraryMusic,
+} from "../library/libraryMusic";
 import { nativeAvailable } from "../bridge/native";
 import { History } from "../music/history";
 import type { Note } from "../music/notes";
@@ -50,6 +55,8 @@ import { MetaRow } from "./controls/MetaRow";
 import { PatternCard, type SetSetting } from "./controls/PatternCard";
 import { ShapeRow } from "./controls/ShapeRow";
 import { StackCard } from "./controls/StackCard";
+import { LibraryDrawer } from "./library/LibraryDrawer";
+import { useLibraryDrawer } from "./library/useLibraryDrawer";
 import type { KnobMotion } from "./preview/knobMath";
 import { PreviewPlayer } from "./preview/PreviewPlayer";
 import { SoundBar } from "./preview/SoundBar";
@@ -554,8 +561,9 @@ export function App({
     return () => window.removeEventListener("keydown", onKey);
   }, []);
 
-  const startPreview = (beat: number) => {
-    const current = swingStack(stackRef.current, settings.swing);
+  /** Plays `source` (the page's stack unless a library item is auditioned) from `beat`. */
+  const startPreview = (beat: number, source = stackRef.current) => {
+    const current = swingStack(source, settings.swing);
     const shown = selectedPattern(current);
     if (shown === null) return;
     // The selected layer plays with the sound chosen in the sound bar, the others
@@ -575,6 +583,17 @@ export function App({
   const stopPreview = () => {
     player.stop();
     setPreviewing(false);
+  };
+
+  const library = useLibraryDrawer();
+  const loadFromLibrary = (music: LibraryMusic) => {
+    const next = loadedStack(stackRef.current, music);
+    commit(next);
+    showLayer(next);
+  };
+  const audition = (music: LibraryMusic) => {
+    stopPreview();
+    startPreview(0, auditionStack(music));
   };
 
   // A new pattern, sound, kick or swing takes over a running preview where it will sound
@@ -652,7 +671,7 @@ export function App({
   }, [player, rollBeats]);
 
   return (
-    <div className="plugin">
+    <div className={library.open ? "plugin lib-shown" : "plugin"}>
       <header>
         <h1>
           LUMEN<b>O</b> · MIDI
@@ -667,6 +686,14 @@ export function App({
             {liveText}
           </span>
         )}
+        <button
+          type="button"
+          className="lib-open"
+          aria-expanded={library.open}
+          onClick={library.toggle}
+        >
+          Library
+        </button>
       </header>
       <main>
         <section className="controls">
@@ -835,6 +862,19 @@ export function App({
           </div>
         </section>
       </main>
+      <LibraryDrawer
+        drawer={library}
+        bridge={bridge}
+        native={native}
+        stack={stack}
+        settings={settings}
+        bpm={bpm}
+        previewing={previewing}
+        onStopPreview={stopPreview}
+        setStatus={setStatus}
+        onLoad={loadFromLibrary}
+        onAudition={audition}
+      />
     </div>
   );
 }
