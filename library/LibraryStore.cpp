@@ -1,0 +1,303 @@
+#include "LibraryStore.h"
+
+#include "LibraryId.h"
+#include "LibraryItemReader.h"
+#include "LibraryJson.h"
+#include "LibraryPosixFiles.h"
+
+#include "../editor/MidiFileHandOff.h"
+
+#include <cerrno>
+
+namespace
+{
+constexpr size_t maxIdBytes = 240;
+constexpr int maxNumber = 100000;
+
+bool isDiskFull (int error) { return error == ENOSPC || error == EDQUOT || error == EFBIG; }
+bool isReadOnly (int error) { return error == EROFS || error == EACCES || error == EPERM; }
+
+juce::String saveError (int error, const juce::File& folder)
+{
+    if (isDiskFull (error))
+        return "The disk is full, so nothing was saved to the library.";
+
+    if (isReadOnly (error))
+        return "The library folder is read-only, so nothing was saved: " + folder.getFullPathName();
+
+    return "The library folder could not be written (" + LibraryPosixFiles::describe (error) +
+           "), so nothing was saved.";
+}
+
+juce::String updateError (int error, const juce::File& folder)
+{
+    if (isDiskFull (error))
+        return "The disk is full, so the item was left as it was.";
+
+    if (isReadOnly (error))
+        return "The library folder is read-only, so the item was left as it was: " + folder.getFullPathName();
+
+    return "The item could not be written (" + LibraryPosixFiles::describe (error) + "), so it was left as it was.";
+}
+
+/** A hidden temp file beside the items; the random part keeps writers apart. */
+juce::File tempFileFor (const juce::File& folder, const juce::String& id)
+{
+    return folder.getChildFile ("." + id + "." +
+                                juce::String::toHexString (juce::Random().nextInt()).paddedLeft ('0', 8) + ".tmp");
+}
+
+/** The base with its number: "Name2", or "Name_2" when the base ends in a digit, cut at
+    its end so that it stays a valid id. */
+juce::String numberedId (juce::String base, int number)
+{
+    if (number == 1)
+        return base;
+
+    for (;;)
+    {
+        const auto separator = juce::CharacterFunctions::isDigit (base.getLastCharacter()) ? "_" : "";
+        const auto id = base + separator + juce::String (number);
+
+        if (id.getNumBytesAsUTF8() <= maxIdBytes || base.length() <= 1)
+            return id;
+
+        base = base.dropLastCharacters (1).trimEnd();
+    }
+}
+
+/** Writes both temp files, removing the first when the second fails. */
+int writeTemps (const juce::File& jsonTemp, const juce::String& itemText, const juce::File& midiTemp,
+                const juce::MemoryBlock& midiBytes)
+{
+    if (const auto error =
+            LibraryPosixFiles::writeNewFile (jsonTemp, itemText.toRawUTF8(), itemText.getNumBytesAsUTF8());
+        error != 0)
+        return error;
+
+    if (const auto error = LibraryPosixFiles::writeNewFile (midiTemp, midiBytes.getData(), midiBytes.getSize());
+        error != 0)
+    {
+        LibraryPosixFiles::removeFile (jsonTemp);
+        return error;
+    }
+
+    return 0;
+}
+
+/** Links the temps to the first free numbered name; the chosen id, or an errno value. */
+int linkUnderFreeName (const juce::File& folder, const juce::String& base, const juce::File& jsonTemp,
+                       const juce::File& midiTemp, const LibraryStore::SaveHooks& hooks, juce::String& id)
+{
+    for (int number = 1; number <= maxNumber; ++number)
+    {
+        const auto candidate = numberedId (base, number);
+        const auto jsonFile = libraryFileOf (folder, candidate, libraryItemSuffix);
+        const auto midiFile = libraryFileOf (folder, candidate, libraryMidiSuffix);
+
+        // A plain MIDI file of that name takes the name as well: the item would claim it.
+        if (jsonFile == juce::File() || midiFile == juce::File() || LibraryPosixFiles::nameExists (midiFile))
+            continue;
+
+        if (const auto error = LibraryPosixFiles::linkExclusive (jsonTemp, jsonFile); error == EEXIST)
+            continue;
+        else if (error != 0)
+            return error;
+
+        if (hooks.betweenFiles != nullptr)
+            hooks.betweenFiles();
+
+        const auto error = LibraryPosixFiles::linkExclusive (midiTemp, midiFile);
+
+        if (error == 0)
+        {
+            id = candidate;
+            return 0;
+        }
+
+        // Another writer took the MIDI name between our two links: our JSON goes again
+        // and the next number is tried.
+        LibraryPosixFiles::removeFile (jsonFile);
+
+        if (error != EEXIST)
+            return error;
+    }
+
+    return EEXIST;
+}
+
+bool isWholeRating (const juce::var& value)
+{
+    if (! (value.isInt() || value.isInt64() || value.isDouble()))
+        return false;
+
+    const auto number = static_cast<double> (value);
+    return number >= 0.0 && number <= 5.0 && juce::exactlyEqual (std::floor (number), number);
+}
+
+/** The changes applied to the stored item; false when none applied. */
+void applyChanges (juce::DynamicObject& stored, const juce::var& changes)
+{
+    if (const auto* tags = changes["tags"].getArray())
+    {
+        juce::StringArray texts;
+        auto allTexts = true;
+
+        for (const auto& tag : *tags)
+        {
+            allTexts = allTexts && tag.isString();
+            texts.add (tag.toString());
+        }
+
+        if (allTexts)
+        {
+            juce::Array<juce::var> cleaned;
+
+            for (const auto& tag : LibraryItemReader::cleanTags (texts))
+                cleaned.add (tag);
+
+            stored.setProperty ("tags", cleaned);
+        }
+    }
+
+    if (const auto& rating = changes["rating"]; isWholeRating (rating))
+        stored.setProperty ("rating", (int) static_cast<double> (rating));
+
+    if (const auto& name = changes["name"]; name.isString())
+        stored.setProperty ("name", name.toString());
+}
+} // namespace
+
+LibraryStore::SaveResult LibraryStore::save (const juce::File& folder, const juce::String& itemText,
+                                             const juce::MemoryBlock& midiBytes, const juce::String& name,
+                                             const SaveHooks& hooks)
+{
+    if (LibraryItemReader::readEntry ("item", itemText).state != LibraryEntry::State::ok)
+        return { {}, "That is not a library item, so nothing was saved." };
+
+    if (midiBytes.isEmpty())
+        return { {}, "There is no MIDI to save, so nothing was saved." };
+
+    const auto base = safeFileName (name).dropLastCharacters (libraryMidiSuffix.length());
+
+    if (const auto error = LibraryPosixFiles::makeFolders (folder); error != 0)
+        return { {}, saveError (error, folder) };
+
+    const auto jsonTemp = tempFileFor (folder, base);
+    const auto midiTemp = tempFileFor (folder, base);
+
+    if (const auto error = writeTemps (jsonTemp, itemText, midiTemp, midiBytes); error != 0)
+        return { {}, saveError (error, folder) };
+
+    juce::String id;
+    auto error = linkUnderFreeName (folder, base, jsonTemp, midiTemp, hooks, id);
+
+    LibraryPosixFiles::removeFile (jsonTemp);
+    LibraryPosixFiles::removeFile (midiTemp);
+
+    // The new names reach the disk only with their folder; until then a power cut could
+    // lose an item the user was told is saved.
+    if (error == 0)
+        error = LibraryPosixFiles::syncFolder (folder);
+
+    if (error != 0)
+    {
+        if (id.isNotEmpty())
+        {
+            LibraryPosixFiles::removeFile (libraryFileOf (folder, id, libraryMidiSuffix));
+            LibraryPosixFiles::removeFile (libraryFileOf (folder, id, libraryItemSuffix));
+        }
+
+        return { {}, saveError (error, folder) };
+    }
+
+    return { id, {} };
+}
+
+juce::String LibraryStore::update (const juce::File& folder, const juce::String& id, const juce::var& changes)
+{
+    const auto file = libraryFileOf (folder, id, libraryItemSuffix);
+
+    if (file == juce::File())
+        return refusedIdError;
+
+    if (! file.existsAsFile())
+        return "That item is no longer in the library.";
+
+    juce::String text;
+    juce::var stored;
+    const auto parsed = LibraryItemReader::loadText (file, text) && LibraryJson::parse (text, stored);
+
+    if (LibraryItemReader::entryOfParsed (id, parsed, stored).state != LibraryEntry::State::ok)
+        return "That item is damaged, so it was left as it is.";
+
+    applyChanges (*stored.getDynamicObject(), changes);
+
+    // The page writes its items as JSON.stringify (item, null, 2) with a line break; this
+    // writes the same text for the same members, every number to its last bit.
+    const auto updated = LibraryJson::write (stored) + "\n";
+    const auto temp = tempFileFor (folder, id);
+
+    if (const auto error = LibraryPosixFiles::writeNewFile (temp, updated.toRawUTF8(), updated.getNumBytesAsUTF8());
+        error != 0)
+        return updateError (error, folder);
+
+    if (const auto error = LibraryPosixFiles::renameOver (temp, file); error != 0)
+    {
+        LibraryPosixFiles::removeFile (temp);
+        return updateError (error, folder);
+    }
+
+    if (const auto error = LibraryPosixFiles::syncFolder (folder); error != 0)
+        return updateError (error, folder);
+
+    return {};
+}
+
+juce::String LibraryStore::remove (const juce::File& folder, const juce::String& id)
+{
+    const auto jsonFile = libraryFileOf (folder, id, libraryItemSuffix);
+    const auto midiFile = libraryFileOf (folder, id, libraryMidiSuffix);
+
+    if (jsonFile == juce::File() || midiFile == juce::File())
+        return refusedIdError;
+
+    if (! jsonFile.existsAsFile() && ! midiFile.existsAsFile())
+        return "That item is no longer in the library.";
+
+    for (const auto& file : { jsonFile, midiFile })
+    {
+        if (! file.existsAsFile() || file.moveToTrash() || file.deleteFile())
+            continue;
+
+        return "The item could not be deleted: " + file.getFullPathName();
+    }
+
+    return {};
+}
+
+LibraryStore::ReadResult LibraryStore::read (const juce::File& folder, const juce::String& id)
+{
+    const auto jsonFile = libraryFileOf (folder, id, libraryItemSuffix);
+    const auto midiFile = libraryFileOf (folder, id, libraryMidiSuffix);
+
+    if (jsonFile == juce::File() || midiFile == juce::File())
+        return { {}, {}, refusedIdError };
+
+    ReadResult result;
+    const auto hasText = jsonFile.existsAsFile() && jsonFile.loadFileAsData (result.midiBytes);
+
+    if (hasText)
+    {
+        result.itemText = juce::String::fromUTF8 (static_cast<const char*> (result.midiBytes.getData()),
+                                                  (int) result.midiBytes.getSize());
+        result.midiBytes.reset();
+    }
+
+    const auto hasMidi = midiFile.existsAsFile() && midiFile.loadFileAsData (result.midiBytes);
+
+    if (! hasText && ! hasMidi)
+        result.error = "That item is no longer in the library.";
+
+    return result;
+}
