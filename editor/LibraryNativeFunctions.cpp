@@ -15,6 +15,14 @@ juce::var argumentAt (const NativeArguments& arguments, int position)
     return position <= arguments.size() ? arguments.getReference (position - 1) : juce::var();
 }
 
+/** An id argument: only a text names an item; a number, list or object reads as "",
+    which every function refuses. */
+juce::String idArgument (const NativeArguments& arguments, int position)
+{
+    const auto& value = argumentAt (arguments, position);
+    return value.isString() ? value.toString() : juce::String();
+}
+
 juce::var record (std::initializer_list<std::pair<const char*, juce::var>> members)
 {
     auto object = juce::DynamicObject::Ptr (new juce::DynamicObject());
@@ -67,8 +75,10 @@ void libraryList (PageSession& page, const NativeArguments&, NativeCompletion co
 
 void libraryRead (const NativeArguments& arguments, NativeCompletion complete)
 {
-    const auto read = LibraryStore::read (getLibraryFolder(), textArgument (arguments, 1));
-    const auto midi = read.midiBytes.isEmpty() ? juce::String() : read.midiBytes.toBase64Encoding();
+    const auto read = LibraryStore::read (getLibraryFolder(), idArgument (arguments, 1));
+    const auto midi = read.midiBytes.isEmpty()
+                          ? juce::String()
+                          : juce::Base64::toBase64 (read.midiBytes.getData(), read.midiBytes.getSize());
     complete (record ({ { "item", read.itemText }, { "midi", midi }, { "error", read.error } }));
 }
 
@@ -81,13 +91,13 @@ void librarySave (const NativeArguments& arguments, NativeCompletion complete)
 
 void libraryUpdate (const NativeArguments& arguments, NativeCompletion complete)
 {
-    complete (errorRecord (
-        LibraryStore::update (getLibraryFolder(), textArgument (arguments, 1), argumentAt (arguments, 2))));
+    complete (
+        errorRecord (LibraryStore::update (getLibraryFolder(), idArgument (arguments, 1), argumentAt (arguments, 2))));
 }
 
 void libraryDelete (const NativeArguments& arguments, NativeCompletion complete)
 {
-    complete (errorRecord (LibraryStore::remove (getLibraryFolder(), textArgument (arguments, 1))));
+    complete (errorRecord (LibraryStore::remove (getLibraryFolder(), idArgument (arguments, 1))));
 }
 
 void libraryReveal (const NativeArguments&, NativeCompletion complete)
@@ -98,7 +108,7 @@ void libraryReveal (const NativeArguments&, NativeCompletion complete)
 
 void libraryDrag (PageSession& page, const NativeArguments& arguments, NativeCompletion complete)
 {
-    const auto file = libraryFileOf (getLibraryFolder(), textArgument (arguments, 1), libraryMidiSuffix);
+    const auto file = libraryFileOf (getLibraryFolder(), idArgument (arguments, 1), libraryMidiSuffix);
     auto* view = page.getWebView();
 
     // Moving is not allowed: the receiver copies the file, which stays in the library.

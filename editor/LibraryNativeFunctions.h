@@ -5,8 +5,8 @@
 /**
     The pattern library's native functions, appended to the table in this order:
     "libraryList", "libraryRead", "librarySave", "libraryUpdate", "libraryDelete",
-    "libraryReveal", "libraryDrag". They act on getLibraryFolder(). Ids the page sends are
-    checked by isValidLibraryId before any disk access. Every result is a record (or a
+    "libraryReveal", "libraryDrag". They act on getLibraryFolder(). Ids the page sends must be
+    texts and are checked by isValidLibraryId before any disk access. Every result is a record (or a
     bool for reveal and drag); none throws. libraryList scans on a worker thread and
     answers on the message thread while the page lives; the others touch one item and
     answer at once. Message thread.

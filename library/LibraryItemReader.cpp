@@ -2,9 +2,15 @@
 
 #include "LibraryJson.h"
 
+#include <clocale>
 #include <cmath>
 #include <cstring>
 #include <optional>
+#include <wctype.h>
+
+#if JUCE_MAC
+#include <xlocale.h>
+#endif
 
 namespace
 {
@@ -179,6 +185,41 @@ juce::String trimmedAsJavaScript (const juce::String& text)
     }
 
     return juce::String (start, last);
+}
+
+/** A UTF-8 locale of our own for lower case. juce::String::toLowerCase follows the
+    process's locale, which a host never sets, so it lowers ASCII only, where JavaScript
+    lowers every script: "Ümlaut" and "ümlaut" are one tag to the page. Made once and never
+    changed, so every instance may share it. */
+locale_t lowerCaseLocale()
+{
+    static const auto locale = []
+    {
+        for (const auto* name : { "C.UTF-8", "UTF-8", "en_US.UTF-8" })
+            if (const auto made = ::newlocale (LC_CTYPE_MASK, name, (locale_t) nullptr))
+                return made;
+
+        return (locale_t) nullptr;
+    }();
+    return locale;
+}
+
+/** The text in lower case, letter by letter, as JavaScript's toLowerCase gives it for all
+    but the few letters that lower to two (a dotted capital I). */
+juce::String lowerCaseAsJavaScript (const juce::String& text)
+{
+    const auto locale = lowerCaseLocale();
+
+    if (locale == (locale_t) nullptr)
+        return text.toLowerCase();
+
+    juce::String lower;
+    lower.preallocateBytes (text.getNumBytesAsUTF8());
+
+    for (auto c = text.getCharPointer(); ! c.isEmpty(); ++c)
+        lower += juce::String::charToString ((juce::juce_wchar)::towlower_l ((wint_t) *c, locale));
+
+    return lower;
 }
 
 juce::StringArray readTags (const juce::var& value)
@@ -510,7 +551,7 @@ juce::StringArray LibraryItemReader::cleanTags (const juce::StringArray& tags)
     for (const auto& tag : tags)
     {
         const auto trimmed = trimmedAsJavaScript (tag);
-        const auto key = trimmed.toLowerCase();
+        const auto key = lowerCaseAsJavaScript (trimmed);
 
         if (trimmed.isEmpty() || seen.contains (key))
             continue;

@@ -40,11 +40,24 @@ juce::String updateError (int error, const juce::File& folder)
     return "The item could not be written (" + LibraryPosixFiles::describe (error) + "), so it was left as it was.";
 }
 
-/** A hidden temp file beside the items; the random part keeps writers apart. */
-juce::File tempFileFor (const juce::File& folder, const juce::String& id)
+/** Writes a new hidden temp file beside the items. Its random part keeps writers apart;
+    should two (forked processes seeded alike) still draw the same, the exclusive create
+    refuses the second, which draws again. */
+int writeTempFile (const juce::File& folder, const juce::String& id, const void* bytes, size_t size, juce::File& temp)
 {
-    return folder.getChildFile ("." + id + "." +
-                                juce::String::toHexString (juce::Random().nextInt()).paddedLeft ('0', 8) + ".tmp");
+    constexpr int attempts = 100;
+    juce::Random random;
+
+    for (int attempt = 0; attempt < attempts; ++attempt)
+    {
+        temp = folder.getChildFile ("." + id + "." + juce::String::toHexString (random.nextInt()).paddedLeft ('0', 8) +
+                                    ".tmp");
+
+        if (const auto error = LibraryPosixFiles::writeNewFile (temp, bytes, size); error != EEXIST)
+            return error;
+    }
+
+    return EEXIST;
 }
 
 /** The base with its number: "Name2", or "Name_2" when the base ends in a digit, cut at
@@ -67,16 +80,14 @@ juce::String numberedId (juce::String base, int number)
 }
 
 /** Writes both temp files, removing the first when the second fails. */
-int writeTemps (const juce::File& jsonTemp, const juce::String& itemText, const juce::File& midiTemp,
-                const juce::MemoryBlock& midiBytes)
+int writeTemps (const juce::File& folder, const juce::String& id, const juce::String& itemText, juce::File& jsonTemp,
+                const juce::MemoryBlock& midiBytes, juce::File& midiTemp)
 {
-    if (const auto error =
-            LibraryPosixFiles::writeNewFile (jsonTemp, itemText.toRawUTF8(), itemText.getNumBytesAsUTF8());
+    if (const auto error = writeTempFile (folder, id, itemText.toRawUTF8(), itemText.getNumBytesAsUTF8(), jsonTemp);
         error != 0)
         return error;
 
-    if (const auto error = LibraryPosixFiles::writeNewFile (midiTemp, midiBytes.getData(), midiBytes.getSize());
-        error != 0)
+    if (const auto error = writeTempFile (folder, id, midiBytes.getData(), midiBytes.getSize(), midiTemp); error != 0)
     {
         LibraryPosixFiles::removeFile (jsonTemp);
         return error;
@@ -135,7 +146,7 @@ bool isWholeRating (const juce::var& value)
     return number >= 0.0 && number <= 5.0 && juce::exactlyEqual (std::floor (number), number);
 }
 
-/** The changes applied to the stored item; false when none applied. */
+/** Applies the valid members of `changes` to the stored item. */
 void applyChanges (juce::DynamicObject& stored, const juce::var& changes)
 {
     if (const auto* tags = changes["tags"].getArray())
@@ -183,10 +194,9 @@ LibraryStore::SaveResult LibraryStore::save (const juce::File& folder, const juc
     if (const auto error = LibraryPosixFiles::makeFolders (folder); error != 0)
         return { {}, saveError (error, folder) };
 
-    const auto jsonTemp = tempFileFor (folder, base);
-    const auto midiTemp = tempFileFor (folder, base);
+    juce::File jsonTemp, midiTemp;
 
-    if (const auto error = writeTemps (jsonTemp, itemText, midiTemp, midiBytes); error != 0)
+    if (const auto error = writeTemps (folder, base, itemText, jsonTemp, midiBytes, midiTemp); error != 0)
         return { {}, saveError (error, folder) };
 
     juce::String id;
@@ -236,9 +246,9 @@ juce::String LibraryStore::update (const juce::File& folder, const juce::String&
     // The page writes its items as JSON.stringify (item, null, 2) with a line break; this
     // writes the same text for the same members, every number to its last bit.
     const auto updated = LibraryJson::write (stored) + "\n";
-    const auto temp = tempFileFor (folder, id);
+    juce::File temp;
 
-    if (const auto error = LibraryPosixFiles::writeNewFile (temp, updated.toRawUTF8(), updated.getNumBytesAsUTF8());
+    if (const auto error = writeTempFile (folder, id, updated.toRawUTF8(), updated.getNumBytesAsUTF8(), temp);
         error != 0)
         return updateError (error, folder);
 
