@@ -1,5 +1,9 @@
 #include "LibraryEntry.h"
 
+#include "LibraryMemberNames.h"
+
+namespace member = LibraryMemberNames;
+
 namespace
 {
 const char* stateName (LibraryEntry::State state)
@@ -40,33 +44,33 @@ LibraryEntry LibraryEntry::plainMidi (const juce::String& id)
 juce::var LibraryEntry::toVar() const
 {
     auto record = juce::DynamicObject::Ptr (new juce::DynamicObject());
-    record->setProperty ("id", id);
-    record->setProperty ("state", stateName (state));
+    record->setProperty (member::id, id);
+    record->setProperty (member::state, stateName (state));
 
     if (state == State::ok)
     {
-        record->setProperty ("kind", kind);
-        record->setProperty ("name", name);
-        record->setProperty ("part", part);
-        record->setProperty ("root", root);
-        record->setProperty ("scale", scale);
-        record->setProperty ("bars", bars);
-        record->setProperty ("bpm", bpm);
+        record->setProperty (member::kind, kind);
+        record->setProperty (member::name, name);
+        record->setProperty (member::part, part);
+        record->setProperty (member::root, root);
+        record->setProperty (member::scale, scale);
+        record->setProperty (member::bars, bars);
+        record->setProperty (member::bpm, bpm);
         juce::Array<juce::var> tagList;
 
         for (const auto& tag : tags)
             tagList.add (tag);
 
-        record->setProperty ("tags", tagList);
-        record->setProperty ("rating", rating);
-        record->setProperty ("savedAt", savedAt);
+        record->setProperty (member::tags, tagList);
+        record->setProperty (member::rating, rating);
+        record->setProperty (member::savedAt, savedAt);
     }
     else
     {
-        record->setProperty ("name", name);
+        record->setProperty (member::name, name);
 
         if (state == State::damaged)
-            record->setProperty ("reason", reason);
+            record->setProperty (member::reason, reason);
     }
 
     return juce::var (record.get());
@@ -75,9 +79,9 @@ juce::var LibraryEntry::toVar() const
 LibraryEntry LibraryEntry::fromVar (const juce::var& record)
 {
     LibraryEntry entry;
-    entry.id = record["id"].toString();
-    entry.name = record["name"].toString();
-    const auto state = record["state"].toString();
+    entry.id = record[member::id].toString();
+    entry.name = record[member::name].toString();
+    const auto state = record[member::state].toString();
 
     if (state == "midi")
     {
@@ -88,22 +92,22 @@ LibraryEntry LibraryEntry::fromVar (const juce::var& record)
     if (state != "ok")
     {
         entry.state = State::damaged;
-        entry.reason = record["reason"].toString();
+        entry.reason = record[member::reason].toString();
         return entry;
     }
 
-    entry.kind = record["kind"].toString();
-    entry.part = record["part"].toString();
-    entry.root = static_cast<int> (record["root"]);
-    entry.scale = record["scale"].toString();
-    entry.bars = static_cast<int> (record["bars"]);
-    entry.bpm = static_cast<double> (record["bpm"]);
+    entry.kind = record[member::kind].toString();
+    entry.part = record[member::part].toString();
+    entry.root = static_cast<int> (record[member::root]);
+    entry.scale = record[member::scale].toString();
+    entry.bars = static_cast<int> (record[member::bars]);
+    entry.bpm = static_cast<double> (record[member::bpm]);
 
-    if (const auto* tagList = record["tags"].getArray())
+    if (const auto* tagList = record[member::tags].getArray())
         for (const auto& tag : *tagList)
             entry.tags.add (tag.toString());
 
-    entry.rating = static_cast<int> (record["rating"]);
-    entry.savedAt = record["savedAt"].toString();
+    entry.rating = static_cast<int> (record[member::rating]);
+    entry.savedAt = record[member::savedAt].toString();
     return entry;
 }

@@ -1,5 +1,7 @@
 #include "LibraryIndex.h"
 
+#include "LibraryMemberNames.h"
+
 #include "LibraryId.h"
 #include "LibraryItemReader.h"
 #include "LibraryJson.h"
@@ -8,6 +10,8 @@
 #include <atomic>
 #include <set>
 #include <thread>
+
+namespace member = LibraryMemberNames;
 
 namespace
 {
@@ -70,20 +74,20 @@ std::map<juce::String, std::pair<Stamp, LibraryEntry>> readIndexFile (const juce
         ! LibraryJson::parse (text, stored) || stored[juce::Identifier (indexMarker)] != juce::var (indexVersion))
         return records;
 
-    const auto* files = stored["files"].getArray();
+    const auto* files = stored[member::files].getArray();
 
     if (files == nullptr)
         return records;
 
     for (const auto& record : *files)
     {
-        const auto name = record["name"].toString();
+        const auto name = record[member::name].toString();
         Stamp stamp;
 
-        if (! name.endsWith (libraryItemSuffix) || ! stampFromVar (record["stamp"], stamp))
+        if (! name.endsWith (libraryItemSuffix) || ! stampFromVar (record[member::stamp], stamp))
             continue;
 
-        const auto entry = LibraryEntry::fromVar (record["entry"]);
+        const auto entry = LibraryEntry::fromVar (record[member::entry]);
 
         if (isPlausibleEntry (entry, name.dropLastCharacters (libraryItemSuffix.length())))
             records[name] = { stamp, entry };
@@ -99,15 +103,15 @@ juce::String indexText (const std::map<juce::String, std::pair<Stamp, LibraryEnt
     for (const auto& [name, record] : records)
     {
         auto file = juce::DynamicObject::Ptr (new juce::DynamicObject());
-        file->setProperty ("name", name);
-        file->setProperty ("stamp", stampToVar (record.first));
-        file->setProperty ("entry", record.second.toVar());
+        file->setProperty (member::name, name);
+        file->setProperty (member::stamp, stampToVar (record.first));
+        file->setProperty (member::entry, record.second.toVar());
         files.add (juce::var (file.get()));
     }
 
     auto index = juce::DynamicObject::Ptr (new juce::DynamicObject());
     index->setProperty (juce::Identifier (indexMarker), indexVersion);
-    index->setProperty ("files", files);
+    index->setProperty (member::files, files);
     return LibraryJson::write (juce::var (index.get())) + "\n";
 }
 
@@ -185,7 +189,7 @@ LibraryIndex::Listing LibraryIndex::list (const juce::File& folder)
 {
     std::vector<LibraryPosixFiles::Listed> listed;
 
-    if (const auto error = LibraryPosixFiles::listFolder (folder, listed); error != 0)
+    if (const auto error = LibraryPosixFiles::listFolder (folder, libraryItemSuffix, listed); error != 0)
     {
         if (error == ENOENT)
             return {};
@@ -196,7 +200,20 @@ LibraryIndex::Listing LibraryIndex::list (const juce::File& folder)
     }
 
     const std::scoped_lock guard (lock);
-    auto& cache = folders[folder.getFullPathName()];
+    auto& state = folders[folder.getFullPathName()];
+
+    // The same names with the same stamps in the same order: nothing has changed.
+    if (! state.lastScan.empty() && listed == state.lastScan)
+        return state.lastListing;
+
+    state.lastListing = listChanged (folder, state.cache, listed);
+    state.lastScan = std::move (listed);
+    return state.lastListing;
+}
+
+LibraryIndex::Listing LibraryIndex::listChanged (const juce::File& folder, FolderCache& cache,
+                                                 const std::vector<LibraryPosixFiles::Listed>& listed)
+{
     const auto firstListHere = cache.empty();
     std::map<juce::String, std::pair<Stamp, LibraryEntry>> onDisk;
 

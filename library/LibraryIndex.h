@@ -11,7 +11,8 @@
     of 10,000 items lists quickly:
     - in this process, the entry of every item file last read, with the file's stamp
       (size, modification and change time in nanoseconds, inode), so a warm list only
-      stats the files and reads the ones that changed;
+      stats the files and reads the ones that changed (and when none changed, gives the
+      last list again);
     - on disk, `.lumeno-library-index.json` beside the files, the same records, so the
       first list of a process (a host just started) reads one file instead of thousands.
     The files are the truth: a record counts only while its file's stamp is unchanged, an
@@ -56,8 +57,18 @@ private:
 
     using FolderCache = std::map<juce::String, Cached>;
 
+    /** What the last list of one folder saw and gave. */
+    struct FolderState
+    {
+        FolderCache cache;
+        std::vector<LibraryPosixFiles::Listed> lastScan;
+        Listing lastListing;
+    };
+
     LibraryIndex() = default;
+    Listing listChanged (const juce::File& folder, FolderCache& cache,
+                         const std::vector<LibraryPosixFiles::Listed>& listed);
 
     std::mutex lock;
-    std::map<juce::String, FolderCache> folders;
+    std::map<juce::String, FolderState> folders;
 };

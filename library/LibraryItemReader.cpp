@@ -1,5 +1,7 @@
 #include "LibraryItemReader.h"
 
+#include "LibraryMemberNames.h"
+
 #include "LibraryJson.h"
 
 #include <clocale>
@@ -11,6 +13,8 @@
 #if JUCE_MAC
 #include <xlocale.h>
 #endif
+
+namespace member = LibraryMemberNames;
 
 namespace
 {
@@ -86,15 +90,15 @@ std::optional<int> barChoice (const juce::var& value)
 /** The page's normalizePattern, as far as the list needs it: nothing without a note list. */
 std::optional<PatternFacts> readPattern (const juce::var& value)
 {
-    if (! isRecord (value) || ! value["notes"].isArray())
+    if (! isRecord (value) || ! value[member::notes].isArray())
         return std::nullopt;
 
     PatternFacts facts;
-    facts.bars = barChoice (value["bars"]).value_or (defaultBars);
-    facts.root = integerIn (value["root"], 0, 11).value_or (defaultRoot);
-    facts.part = textIn (value["part"], partIds, defaultPart);
-    facts.scale = textIn (value["scale"], scaleIds, defaultScale);
-    const auto& name = value["name"];
+    facts.bars = barChoice (value[member::bars]).value_or (defaultBars);
+    facts.root = integerIn (value[member::root], 0, 11).value_or (defaultRoot);
+    facts.part = textIn (value[member::part], partIds, defaultPart);
+    facts.scale = textIn (value[member::scale], scaleIds, defaultScale);
+    const auto& name = value[member::name];
     facts.name = name.isString() ? name.toString() : noteNames[facts.root] + " " + facts.part;
     return facts;
 }
@@ -113,16 +117,16 @@ std::optional<StackFacts> readStack (const juce::var& value)
 
     StackFacts stack;
 
-    if (const auto* layers = value["layers"].getArray())
+    if (const auto* layers = value[member::layers].getArray())
         for (const auto& layer : *layers)
             if (isRecord (layer) && stack.layers.size() < (size_t) maxLayers)
-                if (auto pattern = readPattern (layer["pattern"]))
+                if (auto pattern = readPattern (layer[member::pattern]))
                     stack.layers.push_back (std::move (*pattern));
 
     if (stack.layers.empty())
         return std::nullopt;
 
-    stack.selected = (size_t) integerIn (value["selected"], 0, (int) stack.layers.size() - 1).value_or (0);
+    stack.selected = (size_t) integerIn (value[member::selected], 0, (int) stack.layers.size() - 1).value_or (0);
     return stack;
 }
 
@@ -273,11 +277,11 @@ void describeMusic (LibraryEntry& entry, const PatternFacts& shown, const Patter
 /** Fills the entry's kind and music from the stored members, or gives the damaged reason. */
 juce::String readContent (const juce::var& stored, LibraryEntry& entry, juce::String& fallbackName)
 {
-    const auto& kind = stored["kind"];
+    const auto& kind = stored[member::kind];
 
     if (kind.isString() && kind.toString() == "pattern")
     {
-        const auto pattern = readPattern (stored["pattern"]);
+        const auto pattern = readPattern (stored[member::pattern]);
 
         if (! pattern.has_value())
             return "the pattern is unreadable";
@@ -290,7 +294,7 @@ juce::String readContent (const juce::var& stored, LibraryEntry& entry, juce::St
 
     if (kind.isString() && kind.toString() == "stack")
     {
-        const auto stack = readStack (stored["stack"]);
+        const auto stack = readStack (stored[member::stack]);
 
         if (! stack.has_value())
             return "the stack has no readable layer";
@@ -571,7 +575,7 @@ LibraryEntry LibraryItemReader::entryOfParsed (const juce::String& id, bool pars
     if (! isRecord (stored))
         return LibraryEntry::damaged (id, "not a library item");
 
-    if (const auto reason = reasonOfFormat (stored["format"]); reason.isNotEmpty())
+    if (const auto reason = reasonOfFormat (stored[member::format]); reason.isNotEmpty())
         return LibraryEntry::damaged (id, reason);
 
     LibraryEntry entry;
@@ -581,19 +585,19 @@ LibraryEntry LibraryItemReader::entryOfParsed (const juce::String& id, bool pars
     if (const auto reason = readContent (stored, entry, fallbackName); reason.isNotEmpty())
         return LibraryEntry::damaged (id, reason);
 
-    const auto& name = stored["name"];
+    const auto& name = stored[member::name];
     entry.name = name.isString() ? name.toString() : fallbackName;
-    entry.bpm = readBpm (stored["bpm"]);
-    entry.tags = readTags (stored["tags"]);
-    entry.rating = integerIn (stored["rating"], 0, maxRating).value_or (0);
-    entry.savedAt = readSavedAt (stored["savedAt"]);
+    entry.bpm = readBpm (stored[member::bpm]);
+    entry.tags = readTags (stored[member::tags]);
+    entry.rating = integerIn (stored[member::rating], 0, maxRating).value_or (0);
+    entry.savedAt = readSavedAt (stored[member::savedAt]);
     return entry;
 }
 
 LibraryEntry LibraryItemReader::readEntry (const juce::String& id, const juce::String& text)
 {
     juce::var stored;
-    const auto parsed = LibraryJson::parse (text, stored);
+    const auto parsed = LibraryJson::parseSkimmingNoteLists (text, stored);
     return entryOfParsed (id, parsed, stored);
 }
 

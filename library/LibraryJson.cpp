@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <string_view>
+#include <unordered_map>
 
 namespace
 {
@@ -14,10 +15,31 @@ constexpr int maxDepth = 512;
 // The largest integer a JavaScript number holds exactly.
 constexpr double maxSafeInteger = 9007199254740992.0;
 
+/** A member name as an Identifier. Making one takes the lock of JUCE's global string
+    pool, and a list reads thousands of files on several threads at once, all naming the
+    same few members: each thread keeps the names it has made. Bounded, so a file of a
+    million different names cannot grow it for ever. */
+juce::Identifier memberName (const juce::String& name)
+{
+    constexpr size_t maxKeptNames = 1024;
+    thread_local std::unordered_map<juce::String, juce::Identifier> kept;
+
+    if (const auto found = kept.find (name); found != kept.end())
+        return found->second;
+
+    if (kept.size() >= maxKeptNames)
+        kept.clear();
+
+    return kept.emplace (name, juce::Identifier (name)).first->second;
+}
+
 class StrictReader
 {
 public:
-    explicit StrictReader (std::string_view textToRead) : text (textToRead) {}
+    StrictReader (std::string_view textToRead, bool skimNoteListsToUse) :
+        text (textToRead), skimNoteLists (skimNoteListsToUse)
+    {
+    }
 
     bool readDocument (juce::var& result)
     {
@@ -32,6 +54,7 @@ public:
 
 private:
     std::string_view text;
+    bool skimNoteLists = false;
     size_t at = 0;
 
     bool atEnd() const { return at >= text.size(); }
@@ -117,10 +140,18 @@ private:
             skipWhiteSpace();
             juce::var member;
 
-            if (! readValue (member, depth + 1))
+            if (skimNoteLists && name == "notes" && peek() == '[')
+            {
+                // The bulk of an item file: checked as JSON, but not built.
+                if (! skipValue (depth + 1))
+                    return false;
+
+                member = juce::Array<juce::var>();
+            }
+            else if (! readValue (member, depth + 1))
                 return false;
 
-            object->setProperty (name, member);
+            object->setProperty (memberName (name), member);
             skipWhiteSpace();
 
             if (peek() == ',')
@@ -136,6 +167,119 @@ private:
             result = juce::var (object.get());
             return true;
         }
+    }
+
+    /** Checks one value as readValue would, building nothing. */
+    bool skipValue (int depth)
+    {
+        if (depth > maxDepth)
+            return false;
+
+        switch (peek())
+        {
+            case '{':
+                return skipList (depth, '}', true);
+            case '[':
+                return skipList (depth, ']', false);
+            case '"':
+                return skipString();
+            case 't':
+                return readWord ("true");
+            case 'f':
+                return readWord ("false");
+            case 'n':
+                return readWord ("null");
+            default:
+            {
+                juce::var number;
+                return readNumber (number);
+            }
+        }
+    }
+
+    /** An object's members or an array's items, checked. */
+    bool skipList (int depth, char close, bool members)
+    {
+        ++at;
+        skipWhiteSpace();
+
+        if (peek() == close)
+        {
+            ++at;
+            return true;
+        }
+
+        for (;;)
+        {
+            skipWhiteSpace();
+
+            if (members)
+            {
+                if (peek() != '"' || ! skipString())
+                    return false;
+
+                skipWhiteSpace();
+
+                if (peek() != ':')
+                    return false;
+
+                ++at;
+                skipWhiteSpace();
+            }
+
+            if (! skipValue (depth + 1))
+                return false;
+
+            skipWhiteSpace();
+
+            if (peek() == ',')
+            {
+                ++at;
+                continue;
+            }
+
+            if (peek() != close)
+                return false;
+
+            ++at;
+            return true;
+        }
+    }
+
+    bool skipString()
+    {
+        ++at;
+
+        while (! atEnd())
+        {
+            const auto c = (unsigned char) text[at++];
+
+            if (c == '"')
+                return true;
+
+            if (c < 0x20)
+                return false;
+
+            if (c != '\\')
+                continue;
+
+            if (atEnd())
+                return false;
+
+            const auto escaped = text[at++];
+
+            if (escaped == 'u')
+            {
+                juce::uint32 unit = 0;
+
+                if (! readHexDigits (unit))
+                    return false;
+            }
+            else if (std::string_view ("\"\\/bfnrt").find (escaped) == std::string_view::npos)
+                return false;
+        }
+
+        return false;
     }
 
     bool readArray (juce::var& result, int depth)
@@ -521,10 +665,12 @@ void appendValue (juce::MemoryOutputStream& out, const juce::var& value, int dep
 }
 } // namespace
 
-bool LibraryJson::parse (const juce::String& text, juce::var& result)
+namespace
+{
+bool parseText (const juce::String& text, juce::var& result, bool skimNoteLists)
 {
     const auto* utf8 = text.toRawUTF8();
-    StrictReader reader ({ utf8, text.getNumBytesAsUTF8() });
+    StrictReader reader ({ utf8, text.getNumBytesAsUTF8() }, skimNoteLists);
     juce::var parsed;
 
     if (! reader.readDocument (parsed))
@@ -535,6 +681,14 @@ bool LibraryJson::parse (const juce::String& text, juce::var& result)
 
     result = std::move (parsed);
     return true;
+}
+} // namespace
+
+bool LibraryJson::parse (const juce::String& text, juce::var& result) { return parseText (text, result, false); }
+
+bool LibraryJson::parseSkimmingNoteLists (const juce::String& text, juce::var& result)
+{
+    return parseText (text, result, true);
 }
 
 juce::String LibraryJson::write (const juce::var& value)

@@ -21,6 +21,12 @@ public:
         place and their last value, as in JavaScript. Any thread. */
     static bool parse (const juce::String& text, juce::var& result);
 
+    /** As parse, but a member named "notes" that holds a list is checked and read as an
+        empty list, for a reader that only asks whether a pattern has a note list: the
+        notes are most of an item file, and building them would be most of a list's time.
+        Any thread. */
+    static bool parseSkimmingNoteLists (const juce::String& text, juce::var& result);
+
     /** The value as JSON.stringify (value, null, 2) writes it: members in their order,
         two spaces per level, non-finite numbers as null. A void or undefined member is
         written as null. Any thread. */

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -125,7 +126,8 @@ bool LibraryPosixFiles::nameExists (const juce::File& file)
     return ::lstat (file.getFullPathName().toRawUTF8(), &info) == 0;
 }
 
-int LibraryPosixFiles::listFolder (const juce::File& folder, std::vector<Listed>& files)
+int LibraryPosixFiles::listFolder (const juce::File& folder, const juce::String& stampedSuffix,
+                                   std::vector<Listed>& files)
 {
     auto* directory = ::opendir (folder.getFullPathName().toRawUTF8());
 
@@ -133,6 +135,7 @@ int LibraryPosixFiles::listFolder (const juce::File& folder, std::vector<Listed>
         return errno;
 
     const auto descriptor = ::dirfd (directory);
+    const std::string suffix = stampedSuffix.toStdString();
 
     while (const auto* found = ::readdir (directory))
     {
@@ -141,14 +144,24 @@ int LibraryPosixFiles::listFolder (const juce::File& folder, std::vector<Listed>
         if (found->d_name[0] == '.' || ! juce::CharPointer_UTF8::isValidString (found->d_name, 1 << 12))
             continue;
 
-        struct stat info
+        const std::string_view name (found->d_name);
+        const auto stamped = name.size() >= suffix.size() && name.substr (name.size() - suffix.size()) == suffix;
+        Stamp stamp;
+
+        if (stamped || found->d_type != DT_REG)
         {
-        };
+            struct stat info
+            {
+            };
 
-        if (::fstatat (descriptor, found->d_name, &info, 0) != 0 || ! S_ISREG (info.st_mode))
-            continue;
+            if (::fstatat (descriptor, found->d_name, &info, 0) != 0 || ! S_ISREG (info.st_mode))
+                continue;
 
-        files.push_back ({ juce::String::fromUTF8 (found->d_name), stampOfInfo (info) });
+            if (stamped)
+                stamp = stampOfInfo (info);
+        }
+
+        files.push_back ({ juce::String::fromUTF8 (found->d_name, (int) name.size()), stamp });
     }
 
     ::closedir (directory);

@@ -36,6 +36,8 @@ public:
     {
         juce::String name;
         Stamp stamp;
+
+        bool operator== (const Listed&) const = default;
     };
 
     /** Creates `file` (which must not exist; mode 0644 less the umask), writes all of
@@ -60,9 +62,11 @@ public:
     /** Whether anything, a dangling link included, has this name. */
     static bool nameExists (const juce::File& file);
 
-    /** Every regular file in `folder` whose name does not start with "." with its stamp,
-        in no particular order; ENOENT when the folder does not exist. */
-    static int listFolder (const juce::File& folder, std::vector<Listed>& files);
+    /** Every regular file in `folder` whose name does not start with ".", in the folder's
+        own order (the same while the folder is unchanged). Only names ending in
+        `stampedSuffix` get a stamp (the others' stays zero), which saves a stat per
+        file whose content does not matter. ENOENT when the folder does not exist. */
+    static int listFolder (const juce::File& folder, const juce::String& stampedSuffix, std::vector<Listed>& files);
 
     /** The stamp of one file; an errno value when it cannot be read. */
     static int stampOf (const juce::File& file, Stamp& stamp);

@@ -1,5 +1,7 @@
 #include "LibraryStore.h"
 
+#include "LibraryMemberNames.h"
+
 #include "LibraryId.h"
 #include "LibraryItemReader.h"
 #include "LibraryJson.h"
@@ -8,6 +10,8 @@
 #include "../editor/MidiFileHandOff.h"
 
 #include <cerrno>
+
+namespace member = LibraryMemberNames;
 
 namespace
 {
@@ -149,7 +153,7 @@ bool isWholeRating (const juce::var& value)
 /** Applies the valid members of `changes` to the stored item. */
 void applyChanges (juce::DynamicObject& stored, const juce::var& changes)
 {
-    if (const auto* tags = changes["tags"].getArray())
+    if (const auto* tags = changes[member::tags].getArray())
     {
         juce::StringArray texts;
         auto allTexts = true;
@@ -167,15 +171,15 @@ void applyChanges (juce::DynamicObject& stored, const juce::var& changes)
             for (const auto& tag : LibraryItemReader::cleanTags (texts))
                 cleaned.add (tag);
 
-            stored.setProperty ("tags", cleaned);
+            stored.setProperty (member::tags, cleaned);
         }
     }
 
-    if (const auto& rating = changes["rating"]; isWholeRating (rating))
-        stored.setProperty ("rating", (int) static_cast<double> (rating));
+    if (const auto& rating = changes[member::rating]; isWholeRating (rating))
+        stored.setProperty (member::rating, (int) static_cast<double> (rating));
 
-    if (const auto& name = changes["name"]; name.isString())
-        stored.setProperty ("name", name.toString());
+    if (const auto& name = changes[member::name]; name.isString())
+        stored.setProperty (member::name, name.toString());
 }
 } // namespace
 

@@ -140,3 +140,39 @@ TEST (LibraryJson, RefusesNestingDeeperThanItsLimitInsteadOfEndingItsStack)
     EXPECT_TRUE (LibraryJson::parse (shallow, result));
 }
 } // namespace
+
+namespace
+{
+class LibraryJsonSkimmingRefuses : public testing::TestWithParam<const char*>
+{
+};
+
+// Skimmed note lists are still checked as strictly: a file the page calls "not JSON"
+// must not become an item because its fault lies among its notes.
+TEST_P (LibraryJsonSkimmingRefuses, WhatJsonParseRefusesAmongTheNotes)
+{
+    juce::var result;
+    const auto text = juce::String ("{\"notes\": ") + GetParam() + "}";
+    EXPECT_FALSE (LibraryJson::parseSkimmingNoteLists (text, result)) << text;
+    EXPECT_FALSE (LibraryJson::parse (text, result)) << text;
+}
+
+INSTANTIATE_TEST_SUITE_P (Texts, LibraryJsonSkimmingRefuses,
+                          testing::Values ("[1,]", "[\"\\x\"]", "[01]", "[{'a': 1}]", "[{\"a\" 1}]", "[\"\t\"]",
+                                           "[tru]", "[{\"a\": 1,}]", "[\"\\u12g4\"]", "[1 2]", "[", "[{]", "[-]",
+                                           "[\"open]"));
+
+TEST (LibraryJson, SkimsNoteListsAsEmptyListsAndKeepsTheRest)
+{
+    juce::var result;
+    ASSERT_TRUE (LibraryJson::parseSkimmingNoteLists (
+        "{\"notes\": [{\"p\": 1, \"s\": \"\\u00e9\\\\\"}, [], {}, null, true, -1.5e3], \"name\": \"x\", "
+        "\"pattern\": {\"notes\": [1], \"bars\": 4}, \"other\": [1]}",
+        result));
+    EXPECT_EQ (LibraryJson::write (result), "{\n  \"notes\": [],\n  \"name\": \"x\",\n  \"pattern\": {\n    \"notes\": "
+                                            "[],\n    \"bars\": 4\n  },\n  \"other\": [\n    1\n  ]\n}");
+
+    const auto deep = "{\"notes\": " + juce::String::repeatedString ("[", 100000) + "}";
+    EXPECT_FALSE (LibraryJson::parseSkimmingNoteLists (deep, result));
+}
+} // namespace
