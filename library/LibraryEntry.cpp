@@ -111,3 +111,10 @@ LibraryEntry LibraryEntry::fromVar (const juce::var& record)
     entry.savedAt = record[member::savedAt].toString();
     return entry;
 }
+
+bool LibraryEntry::operator== (const LibraryEntry& other) const
+{
+    return id == other.id && state == other.state && kind == other.kind && name == other.name && part == other.part &&
+           root == other.root && scale == other.scale && bars == other.bars && juce::exactlyEqual (bpm, other.bpm) &&
+           tags == other.tags && rating == other.rating && savedAt == other.savedAt && reason == other.reason;
+}

@@ -45,5 +45,6 @@ struct LibraryEntry
         damaged entry without a reason, which callers treat as unusable. Any thread. */
     static LibraryEntry fromVar (const juce::var& record);
 
-    bool operator== (const LibraryEntry&) const = default;
+    /** Member by member; the tempo compared exactly, as it was read. */
+    bool operator== (const LibraryEntry& other) const;
 };

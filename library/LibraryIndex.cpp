@@ -22,6 +22,7 @@ const juce::String indexMarker = "lumenoLibraryIndex";
 
 // Below this many files to read, threads cost more than they save.
 constexpr size_t filesPerThread = 64;
+constexpr unsigned maxThreads = 8;
 
 using Stamp = LibraryPosixFiles::Stamp;
 
@@ -140,8 +141,9 @@ struct FileToRead
 /** Reads the item files, on several threads when there are many (a first list without an index). */
 void readAll (std::vector<FileToRead>& files)
 {
-    const auto threads =
-        std::min<size_t> (files.size() / filesPerThread, std::max (1u, std::thread::hardware_concurrency()));
+    // A host has its own threads to run: a rebuild, which happens once, takes at most eight.
+    const auto cores = std::clamp (std::thread::hardware_concurrency(), 1u, maxThreads);
+    const auto threads = std::min<size_t> (files.size() / filesPerThread, cores);
     std::atomic<size_t> next { 0 };
 
     const auto work = [&]

@@ -611,6 +611,13 @@ bool LibraryItemReader::loadText (const juce::File& file, juce::String& text)
     const auto* data = static_cast<const char*> (bytes.getData());
     const auto size = bytes.getSize();
 
+    // An empty file's block has no data at all, which memchr must not be given.
+    if (size == 0)
+    {
+        text = {};
+        return true;
+    }
+
     // A NUL would end the text early and let a file with garbage after its JSON read
     // as good; the page's reader sees the whole file.
     if (std::memchr (data, 0, size) != nullptr || ! juce::CharPointer_UTF8::isValidString (data, (int) size))

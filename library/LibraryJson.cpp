@@ -540,51 +540,62 @@ private:
     }
 };
 
-void appendQuoted (juce::MemoryOutputStream& quoted, const juce::String& string)
+void appendQuoted (juce::MemoryOutputStream& out, const juce::String& string)
 {
-    quoted << '"';
+    out << '"';
+    const auto* bytes = string.toRawUTF8();
+    const auto size = string.getNumBytesAsUTF8();
+    size_t plainFrom = 0;
 
-    for (auto c = string.getCharPointer(); ! c.isEmpty(); ++c)
+    // Byte by byte over the UTF-8: every byte of a character beyond ASCII is 0x80 or
+    // more, so only quotes, backslashes and control characters need escapes, and the
+    // runs between them are copied whole.
+    for (size_t i = 0; i < size; ++i)
     {
-        const auto character = *c;
+        const auto c = (unsigned char) bytes[i];
 
-        switch (character)
+        if (c >= 0x20 && c != '"' && c != '\\')
+            continue;
+
+        out.write (bytes + plainFrom, i - plainFrom);
+        plainFrom = i + 1;
+
+        switch (c)
         {
             case '"':
-                quoted << "\\\"";
+                out << "\\\"";
                 break;
             case '\\':
-                quoted << "\\\\";
+                out << "\\\\";
                 break;
             case '\b':
-                quoted << "\\b";
+                out << "\\b";
                 break;
             case '\f':
-                quoted << "\\f";
+                out << "\\f";
                 break;
             case '\n':
-                quoted << "\\n";
+                out << "\\n";
                 break;
             case '\r':
-                quoted << "\\r";
+                out << "\\r";
                 break;
             case '\t':
-                quoted << "\\t";
+                out << "\\t";
                 break;
             default:
-                if (character < 0x20)
-                    quoted << "\\u" << juce::String::toHexString ((int) character).paddedLeft ('0', 4);
-                else
-                    quoted << juce::String::charToString (character);
+                out << "\\u" << juce::String::toHexString ((int) c).paddedLeft ('0', 4);
         }
     }
 
-    quoted << '"';
+    out.write (bytes + plainFrom, size - plainFrom);
+    out << '"';
 }
 
 void appendIndent (juce::MemoryOutputStream& out, int depth)
 {
-    out << "\n" << juce::String::repeatedString ("  ", depth);
+    out << '\n';
+    out.writeRepeatedByte (' ', (size_t) depth * 2);
 }
 
 void appendValue (juce::MemoryOutputStream& out, const juce::var& value, int depth)

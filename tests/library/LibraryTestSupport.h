@@ -77,18 +77,21 @@ inline juce::MemoryBlock midiBytesFor (const juce::String& name)
 }
 
 /** Every file and folder below `root` (hidden ones included) with its bytes: a picture
-    of the tree to compare before and after. */
-inline std::map<juce::String, juce::MemoryBlock> treeOf (const juce::File& root)
+    of the tree to compare before and after. The bytes are held as std::string, since
+    comparing two empty juce::MemoryBlocks calls memcmp with null pointers (a fault in
+    JUCE, see tests/fuzz/KnownJuceFaults.h). */
+inline std::map<juce::String, std::string> treeOf (const juce::File& root)
 {
-    std::map<juce::String, juce::MemoryBlock> tree;
+    std::map<juce::String, std::string> tree;
 
     for (const auto& entry : juce::RangedDirectoryIterator (root, true, "*", juce::File::findFilesAndDirectories))
     {
         const auto file = entry.getFile();
         auto& bytes = tree[file.getRelativePathFrom (root) + (file.isDirectory() ? "/" : "")];
+        juce::MemoryBlock data;
 
-        if (! file.isDirectory())
-            file.loadFileAsData (bytes);
+        if (! file.isDirectory() && file.loadFileAsData (data))
+            bytes.assign (static_cast<const char*> (data.getData()), data.getSize());
     }
 
     return tree;
