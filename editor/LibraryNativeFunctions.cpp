@@ -5,6 +5,7 @@
 #include "../library/LibraryIndex.h"
 #include "../library/LibraryPosixFiles.h"
 #include "../library/LibraryStore.h"
+#include "LibraryListThreads.h"
 #include "MidiFileHandOff.h"
 #include "PageSession.h"
 
@@ -35,16 +36,6 @@ juce::var record (std::initializer_list<std::pair<const char*, juce::var>> membe
 
 juce::var errorRecord (const juce::String& error) { return record ({ { "error", error } }); }
 
-/** One worker for every instance's lists: a list of 10,000 files reads the disk for a
-    while, and two at once would only compete for it. Never destroyed, so a list still
-    running as the process ends finds it. */
-juce::ThreadPool& listWorker()
-{
-    static auto* pool =
-        new juce::ThreadPool (juce::ThreadPoolOptions {}.withThreadName ("Library list").withNumberOfThreads (1));
-    return *pool;
-}
-
 juce::var listingRecord (const juce::File& folder, const LibraryIndex::Listing& listing)
 {
     juce::Array<juce::var> entries;
@@ -58,7 +49,7 @@ juce::var listingRecord (const juce::File& folder, const LibraryIndex::Listing& 
 
 void libraryList (PageSession& page, const NativeArguments&, NativeCompletion complete)
 {
-    listWorker().addJob (
+    LibraryListThreads::instance().start (
         [complete = std::move (complete), alive = page.getAliveFlag()]
         {
             const auto folder = getLibraryFolder();
@@ -134,4 +125,4 @@ void addLibraryNativeFunctions (std::vector<NativeFunctionRow>& table, PageSessi
     table.push_back ({ "libraryDrag", withPage (page, libraryDrag) });
 }
 
-bool finishLibraryLists (int timeoutMs) { return listWorker().removeAllJobs (false, timeoutMs); }
+bool finishLibraryLists (int timeoutMs) { return LibraryListThreads::instance().waitForAll (timeoutMs); }

@@ -298,15 +298,13 @@ LibraryStore::ReadResult LibraryStore::read (const juce::File& folder, const juc
     if (jsonFile == juce::File() || midiFile == juce::File())
         return { {}, {}, refusedIdError };
 
+    // The item's text as it is, damaged or not: the page reads it, and says what is wrong.
     ReadResult result;
-    const auto hasText = jsonFile.existsAsFile() && jsonFile.loadFileAsData (result.midiBytes);
+    juce::MemoryBlock itemBytes;
+    const auto hasText = jsonFile.existsAsFile() && jsonFile.loadFileAsData (itemBytes);
 
     if (hasText)
-    {
-        result.itemText = juce::String::fromUTF8 (static_cast<const char*> (result.midiBytes.getData()),
-                                                  (int) result.midiBytes.getSize());
-        result.midiBytes.reset();
-    }
+        result.itemText = itemBytes.toString();
 
     const auto hasMidi = midiFile.existsAsFile() && midiFile.loadFileAsData (result.midiBytes);
 

@@ -204,22 +204,26 @@ TEST_F (LibraryNativeFunctions, AListIsNotAnsweredOnceItsPageIsGone)
             ASSERT_EQ (call ("librarySave", { patternItemText ("x"), base64Of (midiBytesFor ("x")), "x" })["error"],
                        juce::var (""));
 
-            const auto forGonePage = startList (table);
+            // The page goes in the same message-thread call that asked, so the answer can
+            // only arrive after it has gone.
+            auto answered = std::make_shared<std::atomic<int>> (0);
             onMessageThread (
-                [this]
+                [this, answered]
                 {
+                    for (const auto& row : table)
+                        if (row.name.toString() == "libraryList")
+                            row.function ({}, [answered] (juce::var) { ++*answered; });
+
                     page.reset();
                     return 0;
                 });
 
-            // The lists run one after another: once the next page's list has answered, the gone
-            // page's list has run and its answer, had it been sent, would have come first.
-            page = onMessageThread ([this] { return std::make_unique<PageSession> (processor); });
-            const auto forNextPage = startList (makeNativeFunctionTable (*page));
-            waitForAnswer (forNextPage);
+            // Once the list's thread has ended, its answer, had it been sent, waits in the
+            // message queue ahead of anything posted now.
+            EXPECT_TRUE (finishLibraryLists (30000));
+            onMessageThread ([] { return 0; });
 
-            EXPECT_EQ (forNextPage->results.size(), 1u);
-            EXPECT_TRUE (forGonePage->results.empty());
+            EXPECT_EQ (answered->load(), 0);
         });
 }
 } // namespace
