@@ -33,16 +33,4 @@ public:
     /** The entry of an already parsed file (see LibraryJson::parse); `parsed` false for
         a text that is not JSON. Any thread. */
     static LibraryEntry entryOfParsed (const juce::String& id, bool parsed, const juce::var& stored);
-
-    /** A stored time as the page's readSavedAt gives it: full ISO-8601 text in UTC with
-        milliseconds ("2026-12-18" gives "2026-12-18T00:00:00.000Z"), or "" for a value
-        that is not such a text. Reads the ISO-8601 forms JavaScript's Date.parse must
-        take (a date; a date and time with or without seconds and fraction, in local time
-        without a zone, with "Z" or an offset); the other, browser-specific texts
-        Date.parse may guess at read as "". Any thread. */
-    static juce::String readSavedAt (const juce::var& value);
-
-    /** Tags as the page's cleanTags leaves them: trimmed of JavaScript's white space,
-        empty ones and repeats (ignoring case) dropped, first spelling and order kept. Any thread. */
-    static juce::StringArray cleanTags (const juce::StringArray& tags);
 };

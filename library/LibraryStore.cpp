@@ -6,6 +6,7 @@
 #include "LibraryItemReader.h"
 #include "LibraryJson.h"
 #include "LibraryPosixFiles.h"
+#include "LibraryTags.h"
 
 #include "../editor/MidiFileHandOff.h"
 
@@ -168,7 +169,7 @@ void applyChanges (juce::DynamicObject& stored, const juce::var& changes)
         {
             juce::Array<juce::var> cleaned;
 
-            for (const auto& tag : LibraryItemReader::cleanTags (texts))
+            for (const auto& tag : cleanLibraryTags (texts))
                 cleaned.add (tag);
 
             stored.setProperty (member::tags, cleaned);
