@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <string_view>
@@ -166,6 +167,34 @@ int LibraryPosixFiles::listFolder (const juce::File& folder, const juce::String&
 
     ::closedir (directory);
     return 0;
+}
+
+void LibraryPosixFiles::removeOldTempFiles (const juce::File& folder, int ageSeconds)
+{
+    auto* directory = ::opendir (folder.getFullPathName().toRawUTF8());
+
+    if (directory == nullptr)
+        return;
+
+    const auto descriptor = ::dirfd (directory);
+    const auto oldest = ::time (nullptr) - ageSeconds;
+
+    while (const auto* found = ::readdir (directory))
+    {
+        const std::string_view name (found->d_name);
+        struct stat info
+        {
+        };
+
+        if (name.size() < 5 || name.front() != '.' || name.substr (name.size() - 4) != ".tmp" ||
+            ::fstatat (descriptor, found->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 || ! S_ISREG (info.st_mode) ||
+            info.st_mtime >= oldest)
+            continue;
+
+        ::unlinkat (descriptor, found->d_name, 0);
+    }
+
+    ::closedir (directory);
 }
 
 int LibraryPosixFiles::stampOf (const juce::File& file, Stamp& stamp)

@@ -68,6 +68,11 @@ public:
         file whose content does not matter. ENOENT when the folder does not exist. */
     static int listFolder (const juce::File& folder, const juce::String& stampedSuffix, std::vector<Listed>& files);
 
+    /** Removes the hidden files ending in ".tmp" (the temp files of saves, updates and
+        index writes) last modified more than `ageSeconds` ago: what a crash left behind.
+        A write in progress is seconds old. Failures are ignored. */
+    static void removeOldTempFiles (const juce::File& folder, int ageSeconds);
+
     /** The stamp of one file; an errno value when it cannot be read. */
     static int stampOf (const juce::File& file, Stamp& stamp);
 

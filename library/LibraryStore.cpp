@@ -19,6 +19,9 @@ namespace
 constexpr size_t maxIdBytes = 240;
 constexpr int maxNumber = 100000;
 
+// A temp file older than this was left by a crash, not by a write in progress.
+constexpr int leftTempAgeSeconds = 24 * 60 * 60;
+
 bool isDiskFull (int error) { return error == ENOSPC || error == EDQUOT || error == EFBIG; }
 bool isReadOnly (int error) { return error == EROFS || error == EACCES || error == EPERM; }
 
@@ -198,6 +201,8 @@ LibraryStore::SaveResult LibraryStore::save (const juce::File& folder, const juc
 
     if (const auto error = LibraryPosixFiles::makeFolders (folder); error != 0)
         return { {}, saveError (error, folder) };
+
+    LibraryPosixFiles::removeOldTempFiles (folder, leftTempAgeSeconds);
 
     juce::File jsonTemp, midiTemp;
 

@@ -37,7 +37,8 @@ public:
     /** Saves an item (`itemText` written as given, `midiBytes` beside it) under the base
         name `safeFileName (name)` gives, numbered "Name2", "Name3"... ("Name_2" after a
         digit) while `<base>.lumeno.json` or `<base>.mid` exists. Refuses a text that is
-        not a good item and empty MIDI bytes. Creates the folder. */
+        not a good item and empty MIDI bytes. Creates the folder, and removes the temp
+        files a crash left there more than a day ago. */
     static SaveResult save (const juce::File& folder, const juce::String& itemText, const juce::MemoryBlock& midiBytes,
                             const juce::String& name, const SaveHooks& hooks = {});
 

@@ -139,7 +139,19 @@ TEST_F (LibraryFaults, ASaveKilledBetweenItsFilesLeavesAReadableItem)
     EXPECT_EQ (read.itemText, patternItemText ("Crash"));
     EXPECT_TRUE (read.midiBytes.isEmpty());
 
+    // The next save takes the next number, and removes the temp files once they are
+    // older than any write in progress could be; a day-old one is, a fresh one is not.
+    juce::StringArray left;
+    for (const auto& name : namesIn (folder))
+        if (name.endsWith (".tmp"))
+            left.add (name);
+    ASSERT_EQ (left.size(), 2);
+    ASSERT_TRUE (folder.getChildFile (left[0]).setLastModificationTime (juce::Time::getCurrentTime() -
+                                                                        juce::RelativeTime::days (2)));
+
     EXPECT_EQ (LibraryStore::save (folder, patternItemText ("Again"), midiBytesFor ("Again"), "Crash").id, "Crash2");
+    EXPECT_FALSE (folder.getChildFile (left[0]).exists());
+    EXPECT_TRUE (folder.getChildFile (left[1]).exists());
 }
 
 /** Runs a library call as a user who may not write the root-owned folder; without root
