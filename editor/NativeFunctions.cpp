@@ -4,6 +4,7 @@
 #include "../ai/Providers.h"
 #include "../engine/LumenoProcessor.h"
 #include "../keys/KeyStore.h"
+#include "LibraryNativeFunctions.h"
 #include "MidiFileHandOff.h"
 #include "NavigationPolicy.h"
 #include "PageSession.h"
@@ -144,7 +145,7 @@ juce::WebBrowserComponent::NativeFunction withPage (PageSession& page, PageNativ
 
 std::vector<NativeFunctionRow> makeNativeFunctionTable (PageSession& page)
 {
-    return {
+    std::vector<NativeFunctionRow> table {
         { "getUiState", withPage (page, getUiState) },
         { "setUiState", withPage (page, setUiState) },
         { "getHostInfo", withPage (page, getHostInfo) },
@@ -156,6 +157,9 @@ std::vector<NativeFunctionRow> makeNativeFunctionTable (PageSession& page)
         { "hasApiKey", hasApiKey },
         { "aiRequest", withPage (page, aiRequest) },
     };
+
+    addLibraryNativeFunctions (table, page);
+    return table;
 }
 
 juce::String textArgument (const NativeArguments& arguments, int position)

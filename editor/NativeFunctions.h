@@ -22,8 +22,10 @@ struct NativeFunctionRow
 
 /**
     The native functions of the page's bridge, in the order the editor registers them:
-    "getUiState", "setUiState", "getHostInfo", "startDrag", "saveMidi", "openUrl",
-    "setApiKey", "hasApiKey", and last the AI request proxy's "aiRequest". Functions
+    "getUiState", "setUiState", "getHostInfo", "getLiveState", "startDrag", "saveMidi",
+    "openUrl", "setApiKey", "hasApiKey", the AI request proxy's "aiRequest", and last the
+    pattern library's "libraryList", "libraryRead", "librarySave", "libraryUpdate",
+    "libraryDelete", "libraryReveal" and "libraryDrag" (LibraryNativeFunctions.h). Functions
     that use the page's state hold a reference to `page`; the page owns the web view
     that calls them, so none outlives it. Each
     calls its completion exactly once, reports failure only through its result, and

@@ -1,6 +1,7 @@
 #include "LumenoProcessor.h"
 
 #include "../ai/AiRequestRegistry.h"
+#include "../editor/LibraryNativeFunctions.h"
 #include "../editor/LumenoEditor.h"
 #include "../editor/PageKeeper.h"
 
@@ -98,7 +99,10 @@ LumenoProcessor::~LumenoProcessor()
     releaseKeptPage();
 
     if (liveProcessors.fetch_sub (1) == 1)
+    {
         AiRequestRegistry::instance().cancelAllAndWait (aiRequestShutdownTimeoutMs);
+        finishLibraryLists (aiRequestShutdownTimeoutMs);
+    }
 }
 
 const juce::String LumenoProcessor::getName() const { return "Lumeno MIDI"; }

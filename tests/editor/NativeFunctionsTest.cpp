@@ -45,7 +45,8 @@ TEST_F (NativeFunctions, AreRegisteredInTheTablesOrder)
 
     EXPECT_EQ (
         names.joinIntoString (","),
-        "getUiState,setUiState,getHostInfo,getLiveState,startDrag,saveMidi,openUrl,setApiKey,hasApiKey,aiRequest");
+        "getUiState,setUiState,getHostInfo,getLiveState,startDrag,saveMidi,openUrl,setApiKey,hasApiKey,aiRequest,"
+        "libraryList,libraryRead,librarySave,libraryUpdate,libraryDelete,libraryReveal,libraryDrag");
 }
 
 TEST_F (NativeFunctions, UiStateRoundTripsExactlyWithWhiteSpace)

@@ -203,8 +203,10 @@ TEST_F (EditorWithoutScreen, WebOptionsFollowThePageHostingRules)
     for (const auto& [name, function] : options.getNativeFunctions())
         names.add (name.toString());
     names.sort (false);
-    EXPECT_EQ (names.joinIntoString (","),
-               "aiRequest,getHostInfo,getLiveState,getUiState,hasApiKey,openUrl,saveMidi,setApiKey,setUiState,startDrag");
+    EXPECT_EQ (
+        names.joinIntoString (","),
+        "aiRequest,getHostInfo,getLiveState,getUiState,hasApiKey,libraryDelete,libraryDrag,libraryList,libraryRead,"
+        "libraryReveal,librarySave,libraryUpdate,openUrl,saveMidi,setApiKey,setUiState,startDrag");
 }
 
 TEST_F (EditorWithoutScreen, PaintsThePageBackground)

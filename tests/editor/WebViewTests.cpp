@@ -85,8 +85,10 @@ TEST_F (EditorOnScreen, ShowsTheEmbeddedPageFillingTheEditor)
     EXPECT_EQ (page->evaluate ("document.characterSet").toString(), "UTF-8");
 
     const auto functions = page->evaluate ("window.__JUCE__.initialisationData.__juce__functions.join (',')");
-    EXPECT_EQ (functions.toString(),
-               "aiRequest,getHostInfo,getLiveState,getUiState,hasApiKey,openUrl,saveMidi,setApiKey,setUiState,startDrag");
+    EXPECT_EQ (
+        functions.toString(),
+        "aiRequest,getHostInfo,getLiveState,getUiState,hasApiKey,libraryDelete,libraryDrag,libraryList,libraryRead,"
+        "libraryReveal,librarySave,libraryUpdate,openUrl,saveMidi,setApiKey,setUiState,startDrag");
 }
 
 TEST_F (EditorOnScreen, UiStateRoundTripsThroughThePageWithItsWhiteSpace)
