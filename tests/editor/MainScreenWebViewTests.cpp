@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <tuple>
 
 namespace
@@ -156,15 +157,22 @@ protected:
     /** Puts a value into a menu or text field the way the user does, announced by the
         event the page listens for ("change" for menus, "input" for text). React keeps its
         own record of each field's value and ignores an event that does not change it, so
-        the value is set through the element type's own setter, past that record. */
-    void enter (const juce::String& id, const juce::String& value, const juce::String& event)
+        the value is set through the element type's own setter, past that record.
+        `element` is a page expression that finds the field. */
+    void enterInto (const juce::String& element, const juce::String& value, const juce::String& event)
     {
-        ASSERT_TRUE (run ("(function () { const e = document.getElementById(" + literal (id) +
-                          "); if (!e) return false;"
+        ASSERT_TRUE (run ("(function () { const e = " + element +
+                          "; if (!e) return false;"
                           " Object.getOwnPropertyDescriptor(Object.getPrototypeOf(e), 'value').set.call(e, " +
                           literal (value) + "); e.dispatchEvent(new Event(" + literal (event) +
                           ", { bubbles: true })); return true; })()"))
-            << id;
+            << element;
+    }
+
+    /** enterInto for the field with the id `id`. */
+    void enter (const juce::String& id, const juce::String& value, const juce::String& event)
+    {
+        enterInto ("document.getElementById(" + literal (id) + ")", value, event);
     }
 
     /** The meta row's name, note count and pitch range; empty texts when the page does not answer. */
@@ -383,6 +391,108 @@ TEST_F (MainScreenOnScreen, ANoteAddedWithTheRealPointerReachesTheProcessorAndPl
     const auto played = notesPlayedBetween (processor, 3.9, 4.2);
     EXPECT_NE (std::find (played.begin(), played.end(), std::get<0> (added)), played.end())
         << "the processor did not play pitch " << std::get<0> (added) << " at beat 4";
+}
+
+/** The library folder of this test's HOME, worked out apart from the plug-in's own code:
+    the session script gives the test a fresh HOME without user-dirs.dirs, so the music
+    folder is ~/Music. */
+juce::File libraryFolderOfThisHome()
+{
+    return juce::File (juce::SystemStats::getEnvironmentVariable ("HOME", {}))
+        .getChildFile ("Music")
+        .getChildFile ("Lumeno")
+        .getChildFile ("Library");
+}
+
+/** The note-ons of a Standard MIDI File's every track, as pitches in the file's order. */
+std::vector<int> noteOnPitchesOf (const juce::File& file)
+{
+    juce::FileInputStream in (file);
+    juce::MidiFile midi;
+    std::vector<int> pitches;
+    if (! in.openedOk() || ! midi.readFrom (in))
+        return pitches;
+
+    for (auto track = 0; track < midi.getNumTracks(); ++track)
+        for (const auto* event : *midi.getTrack (track))
+            if (event->message.isNoteOn())
+                pitches.push_back (event->message.getNoteNumber());
+    return pitches;
+}
+
+/** The Library drawer's rows that show an item of this name, counted by the page. */
+juce::String libraryRowsNamed (const juce::String& name)
+{
+    return "[...document.querySelectorAll('[aria-label=\"Library items\"] *')].filter((e) => e.textContent === " +
+           juce::JSON::toString (name) + ").length";
+}
+
+class LibraryOnScreen : public MainScreenOnScreen
+{
+protected:
+    /** Saves the pattern on screen to the library through the drawer's form, as a user does. */
+    void saveToLibrary (const juce::String& name, const juce::String& tags)
+    {
+        clickButton ("Save to library");
+        ASSERT_TRUE (waitFor ("document.getElementById('lib-name') !== null"));
+        enter ("lib-name", name, "input");
+        enter ("lib-tags", tags, "input");
+        clickButton ("4 stars");
+        ASSERT_TRUE (run ("(function () { const f = document.querySelector('form[aria-label=\"Save to library\"]');"
+                          " if (!f) return false; f.requestSubmit(); return true; })()"));
+        ASSERT_TRUE (waitFor (libraryRowsNamed (name) + " === 1")) << name << " is not listed";
+    }
+};
+
+TEST_F (LibraryOnScreen, APatternSavedIsOnDiskAsItemAndMidiFileAndLoadsBackFoundByItsTag)
+{
+    const auto folder = libraryFolderOfThisHome();
+    ASSERT_FALSE (folder.exists()) << "the library folder is made by the first save, not before";
+
+    press ("Generate");
+    ASSERT_TRUE (processorFollowsThePage());
+    const auto pattern = held().document["pattern"];
+
+    clickButton ("Library");
+    saveToLibrary ("Night acid", "acid, dark");
+
+    const auto item = folder.getChildFile ("Night acid.lumeno.json");
+    const auto midi = folder.getChildFile ("Night acid.mid");
+    ASSERT_TRUE (item.existsAsFile() && midi.existsAsFile())
+        << "files in the library folder: " << folder.findChildFiles (juce::File::findFiles, false).size();
+
+    const auto stored = juce::JSON::parse (item.loadFileAsString());
+    EXPECT_EQ (stored["format"], juce::var (1));
+    EXPECT_EQ (stored["kind"].toString(), "pattern");
+    EXPECT_EQ (stored["name"].toString(), "Night acid");
+    EXPECT_EQ (juce::JSON::toString (stored["tags"], true), R"(["acid", "dark"])");
+    EXPECT_EQ (stored["rating"], juce::var (4));
+    EXPECT_EQ (notesOf (stored["pattern"]), notesOf (pattern));
+
+    // The .mid is the file Save writes: a note-on for every note of the pattern.
+    std::vector<int> pitches;
+    for (const auto& [pitch, start, duration, velocity] : notesOf (pattern))
+        pitches.push_back (pitch);
+    auto played = noteOnPitchesOf (midi);
+    std::sort (played.begin(), played.end());
+    std::sort (pitches.begin(), pitches.end());
+    EXPECT_EQ (played, pitches);
+
+    // Another idea saved beside it, and a third on screen; the search by tag finds the
+    // first alone, and Load brings its notes back to the page and the processor.
+    press ("Generate");
+    saveToLibrary ("Day lead", "bright");
+    press ("Generate");
+    ASSERT_TRUE (processorFollowsThePage());
+    ASSERT_NE (notesOf (held().document["pattern"]), notesOf (pattern));
+
+    enterInto ("document.querySelector('input[aria-label=\"Search\"]')", "dark", "input");
+    ASSERT_TRUE (waitFor (libraryRowsNamed ("Day lead") + " === 0 && " + libraryRowsNamed ("Night acid") + " === 1"));
+    clickButton ("Load");
+    EXPECT_TRUE (
+        PageDriver::poll (saveMargin, [&] { return notesOf (held().document["pattern"]) == notesOf (pattern); }))
+        << processor.getUiState();
+    EXPECT_TRUE (processorFollowsThePage());
 }
 
 TEST_F (MainScreenOnScreen, MidiOutSwitchReachesTheProcessor)
