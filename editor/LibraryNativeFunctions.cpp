@@ -11,11 +11,6 @@
 
 namespace
 {
-juce::var argumentAt (const NativeArguments& arguments, int position)
-{
-    return position <= arguments.size() ? arguments.getReference (position - 1) : juce::var();
-}
-
 /** An id argument: only a text names an item; a number, list or object reads as "",
     which every function refuses. */
 juce::String idArgument (const NativeArguments& arguments, int position)
@@ -107,11 +102,6 @@ void libraryDrag (PageSession& page, const NativeArguments& arguments, NativeCom
               juce::DragAndDropContainer::performExternalDragDropOfFiles ({ file.getFullPathName() }, false, view));
 }
 
-juce::WebBrowserComponent::NativeFunction withPage (PageSession& page, PageNativeFunction function)
-{
-    return [&page, function] (const NativeArguments& arguments, NativeCompletion complete)
-    { function (page, arguments, std::move (complete)); };
-}
 } // namespace
 
 void addLibraryNativeFunctions (std::vector<NativeFunctionRow>& table, PageSession& page)

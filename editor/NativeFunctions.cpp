@@ -11,11 +11,6 @@
 
 namespace
 {
-juce::var argument (const NativeArguments& arguments, int position)
-{
-    return position <= arguments.size() ? arguments.getReference (position - 1) : juce::var();
-}
-
 void getUiState (PageSession& page, const NativeArguments&, NativeCompletion complete)
 {
     complete (page.getProcessor().getUiState());
@@ -77,12 +72,12 @@ void getLiveState (PageSession& page, const NativeArguments&, NativeCompletion c
 
 void startDrag (PageSession& page, const NativeArguments& arguments, NativeCompletion complete)
 {
-    complete (page.dragMidiFile (fromBase64 (argument (arguments, 1)), textArgument (arguments, 2)));
+    complete (page.dragMidiFile (fromBase64 (argumentAt (arguments, 1)), textArgument (arguments, 2)));
 }
 
 void saveMidi (PageSession& page, const NativeArguments& arguments, NativeCompletion complete)
 {
-    page.saveMidiWithDialog (fromBase64 (argument (arguments, 1)), textArgument (arguments, 2));
+    page.saveMidiWithDialog (fromBase64 (argumentAt (arguments, 1)), textArgument (arguments, 2));
     complete (true);
 }
 
@@ -136,11 +131,6 @@ void aiRequest (PageSession& page, const NativeArguments& arguments, NativeCompl
     startAiRequest (arguments, std::move (complete), page.getAliveFlag());
 }
 
-juce::WebBrowserComponent::NativeFunction withPage (PageSession& page, PageNativeFunction function)
-{
-    return [&page, function] (const NativeArguments& arguments, NativeCompletion complete)
-    { function (page, arguments, std::move (complete)); };
-}
 } // namespace
 
 std::vector<NativeFunctionRow> makeNativeFunctionTable (PageSession& page)
@@ -162,7 +152,18 @@ std::vector<NativeFunctionRow> makeNativeFunctionTable (PageSession& page)
     return table;
 }
 
+juce::var argumentAt (const NativeArguments& arguments, int position)
+{
+    return position <= arguments.size() ? arguments.getReference (position - 1) : juce::var();
+}
+
+juce::WebBrowserComponent::NativeFunction withPage (PageSession& page, PageNativeFunction function)
+{
+    return [&page, function] (const NativeArguments& arguments, NativeCompletion complete)
+    { function (page, arguments, std::move (complete)); };
+}
+
 juce::String textArgument (const NativeArguments& arguments, int position)
 {
-    return argument (arguments, position).toString();
+    return argumentAt (arguments, position).toString();
 }

@@ -33,6 +33,13 @@ struct NativeFunctionRow
 */
 std::vector<NativeFunctionRow> makeNativeFunctionTable (PageSession& page);
 
+/** Argument `position` (counted from 1) as the page passed it; void when it passed
+    fewer arguments. Any thread. */
+juce::var argumentAt (const NativeArguments& arguments, int position);
+
+/** The table's form of a function that works with the page's state, bound to `page`. */
+juce::WebBrowserComponent::NativeFunction withPage (PageSession& page, PageNativeFunction function);
+
 /** Argument `position` (counted from 1) as text: "" when the page passed fewer
     arguments or a null, a number's decimal text for a number. Any thread. */
 juce::String textArgument (const NativeArguments& arguments, int position);
