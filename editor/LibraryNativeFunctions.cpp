@@ -5,6 +5,7 @@
 #include "../library/LibraryIndex.h"
 #include "../library/LibraryPosixFiles.h"
 #include "../library/LibraryStore.h"
+#include "FileManager.h"
 #include "LibraryListThreads.h"
 #include "MidiFileHandOff.h"
 #include "PageSession.h"
@@ -89,7 +90,7 @@ void libraryDelete (const NativeArguments& arguments, NativeCompletion complete)
 void libraryReveal (const NativeArguments&, NativeCompletion complete)
 {
     const auto folder = getLibraryFolder();
-    complete (LibraryPosixFiles::makeFolders (folder) == 0 && folder.startAsProcess());
+    complete (LibraryPosixFiles::makeFolders (folder) == 0 && showInFileManager (folder));
 }
 
 void libraryDrag (PageSession& page, const NativeArguments& arguments, NativeCompletion complete)
