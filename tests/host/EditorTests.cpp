@@ -130,10 +130,19 @@ testing::AssertionResult waitUntilShown (std::initializer_list<const EditorWindo
     most ten seconds, and tells how many it has then. */
 int waitForChildProcessesToEnd (int count)
 {
-    for (int waited = 0; waited < 10000 && countChildProcesses() > count; waited += 100)
-        runMessageLoop (100);
+    // A spare helper, which a plug-in starts two seconds after an editor started a page,
+    // looks like a page's helper until it has loaded WebKit and named itself; it then
+    // leaves the count. A second count after the wait could catch one just born, so the
+    // count that ended the wait is the answer.
+    auto children = countChildProcesses();
 
-    return countChildProcesses();
+    for (int waited = 0; waited < 10000 && children > count; waited += 100)
+    {
+        runMessageLoop (100);
+        children = countChildProcesses();
+    }
+
+    return children;
 }
 
 class Editor : public testing::TestWithParam<Format>
