@@ -5,7 +5,7 @@
 #include "../library/LibraryIndex.h"
 #include "../library/LibraryPosixFiles.h"
 #include "../library/LibraryStore.h"
-#include "FileManager.h"
+#include "DesktopOpener.h"
 #include "LibraryListThreads.h"
 #include "MidiFileHandOff.h"
 #include "PageSession.h"

@@ -1,5 +1,7 @@
 #include "NavigationPolicy.h"
 
+#include "DesktopOpener.h"
+
 bool isSecureWebAddress (const juce::String& address) { return address.startsWith ("https://"); }
 
 NavigationDecision decideNavigation (const juce::String& address)
@@ -15,5 +17,5 @@ NavigationDecision decideNavigation (const juce::String& address)
 
 bool openInSystemBrowser (const juce::String& address)
 {
-    return isSecureWebAddress (address) && juce::URL (address).launchInDefaultBrowser();
+    return isSecureWebAddress (address) && openInDefaultBrowser (address);
 }

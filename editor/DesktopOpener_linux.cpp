@@ -1,16 +1,19 @@
-#include "FileManager.h"
+#include "DesktopOpener.h"
 
 #include <cerrno>
 #include <sys/wait.h>
 #include <unistd.h>
 
-bool showInFileManager (const juce::File& folder)
+namespace
+{
+/** Runs `xdg-open target`, the freedesktop opener that picks the user's application. */
+bool openWithXdgOpen (const juce::String& target)
 {
     // Everything the children use is made before the fork: between fork and exec a
     // child of a threaded host may only make async-signal-safe calls.
-    const auto path = folder.getFullPathName().toStdString();
+    const auto text = target.toStdString();
     char opener[] = "xdg-open";
-    char* const arguments[] = { opener, const_cast<char*> (path.c_str()), nullptr };
+    char* const arguments[] = { opener, const_cast<char*> (text.c_str()), nullptr };
 
     // The opener runs in a grandchild that init adopts, so the host never has to reap
     // it and no zombie is left behind; the child only forks it and ends.
@@ -37,3 +40,8 @@ bool showInFileManager (const juce::File& folder)
 
     return WIFEXITED (status) && WEXITSTATUS (status) == 0;
 }
+} // namespace
+
+bool showInFileManager (const juce::File& folder) { return openWithXdgOpen (folder.getFullPathName()); }
+
+bool openInDefaultBrowser (const juce::String& address) { return openWithXdgOpen (address); }
