@@ -249,6 +249,33 @@ protected:
         ASSERT_TRUE (waitFor ("document.getElementById('part').value === " + literal (part)));
     }
 
+    /** Saves what the editor shows, once the roll has drawn, into build/test-artifacts/ for
+        a person to look at. */
+    void saveScreenshot (const juce::String& name)
+    {
+        // The roll draws on animation frames; two of them mean the new notes are on screen.
+        ASSERT_TRUE (run ("window.__drawn = false; requestAnimationFrame(() => requestAnimationFrame(() => {"
+                          " window.__drawn = true; })); true"));
+        ASSERT_TRUE (waitFor ("window.__drawn === true"));
+
+        // The page is drawn by the web view's helper process into a window of its own, which
+        // a component snapshot of the editor does not contain; the X server's screen does.
+        const auto bounds = onMessageThread ([this] { return window->getEditor().getScreenBounds(); });
+        const auto file = buildFolder().getChildFile ("test-artifacts").getChildFile (name);
+        ASSERT_TRUE (file.getParentDirectory().createDirectory());
+        ASSERT_TRUE (file.deleteFile());
+
+        juce::ChildProcess grab;
+        ASSERT_TRUE (
+            grab.start (juce::StringArray { "import", "-window", "root", "-crop",
+                                            juce::String (bounds.getWidth()) + "x" + juce::String (bounds.getHeight()) +
+                                                "+" + juce::String (bounds.getX()) + "+" + juce::String (bounds.getY()),
+                                            "+repage", file.getFullPathName() }));
+        ASSERT_TRUE (grab.waitForProcessToFinish (20000));
+        EXPECT_EQ (grab.getExitCode(), 0u) << grab.readAllProcessOutput();
+        EXPECT_GT (file.getSize(), 0) << file.getFullPathName();
+    }
+
     LumenoProcessor processor;
     std::unique_ptr<EditorWindow> window;
     std::unique_ptr<PageDriver> page;
@@ -493,6 +520,7 @@ TEST_F (LibraryOnScreen, APatternSavedIsOnDiskAsItemAndMidiFileAndLoadsBackFound
         PageDriver::poll (saveMargin, [&] { return notesOf (held().document["pattern"]) == notesOf (pattern); }))
         << processor.getUiState();
     EXPECT_TRUE (processorFollowsThePage());
+    saveScreenshot ("editor-library-drawer.png");
 }
 
 TEST_F (MainScreenOnScreen, MidiOutSwitchReachesTheProcessor)
@@ -534,28 +562,7 @@ TEST_F (MainScreenOnScreen, SavesAScreenshotAfterGenerateForAPersonToLookAt)
 {
     press ("Generate");
     ASSERT_TRUE (processorFollowsThePage());
-
-    // The roll draws on animation frames; two of them mean the new notes are on screen.
-    ASSERT_TRUE (run ("window.__drawn = false; requestAnimationFrame(() => requestAnimationFrame(() => {"
-                      " window.__drawn = true; })); true"));
-    ASSERT_TRUE (waitFor ("window.__drawn === true"));
-
-    // The page is drawn by the web view's helper process into a window of its own, which
-    // a component snapshot of the editor does not contain; the X server's screen does.
-    const auto bounds = onMessageThread ([this] { return window->getEditor().getScreenBounds(); });
-    const auto file = buildFolder().getChildFile ("test-artifacts").getChildFile ("editor-after-generate.png");
-    ASSERT_TRUE (file.getParentDirectory().createDirectory());
-    ASSERT_TRUE (file.deleteFile());
-
-    juce::ChildProcess grab;
-    ASSERT_TRUE (
-        grab.start (juce::StringArray { "import", "-window", "root", "-crop",
-                                        juce::String (bounds.getWidth()) + "x" + juce::String (bounds.getHeight()) +
-                                            "+" + juce::String (bounds.getX()) + "+" + juce::String (bounds.getY()),
-                                        "+repage", file.getFullPathName() }));
-    ASSERT_TRUE (grab.waitForProcessToFinish (20000));
-    EXPECT_EQ (grab.getExitCode(), 0u) << grab.readAllProcessOutput();
-    EXPECT_GT (file.getSize(), 0) << file.getFullPathName();
+    saveScreenshot ("editor-after-generate.png");
 }
 
 // JUCE 8.0.6's Linux web view counted a message's length in characters but sent UTF-8
