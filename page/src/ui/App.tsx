@@ -10,12 +10,12 @@ import { AiControls } from "../ai/AiControls";
 import { runAiGeneration } from "../ai/aiGeneration";
 import { useAiAccount } from "../ai/useAiAccount";
 import { api, type Api } from "../bridge/api";
+import { nativeAvailable } from "../bridge/native";
 import {
   auditionStack,
   loadedStack,
   type LibraryMusic,
 } from "../library/libraryMusic";
-import { nativeAvailable } from "../bridge/native";
 import { History } from "../music/history";
 import type { Note } from "../music/notes";
 import type { PartId } from "../music/parts";
