@@ -1,4 +1,5 @@
 import type { Page } from "playwright-core";
+import { partIds } from "../src/music/parts";
 import { launchChromium, pageUrl } from "./browser";
 import { percentile } from "./editBench";
 
@@ -11,23 +12,18 @@ const entryCount = 10_000;
 
 /**
  * Runs in the page before its script: a plug-in stand-in whose library lists `count`
- * entries of varied parts, keys, lengths, tags and ratings.
+ * entries of varied parts, keys, lengths, tags and ratings. The part ids come in as
+ * an argument: the function is sent to the page as text, so it can import nothing.
  */
-function pluginWithLargeLibrary(count: number): void {
+function pluginWithLargeLibrary({
+  count,
+  parts,
+}: {
+  count: number;
+  parts: readonly string[];
+}): void {
   type Complete = (payload: { promiseId: number; result: unknown }) => void;
   const handlers: Complete[] = [];
-  const parts = [
-    "lead",
-    "acid",
-    "arp",
-    "bass",
-    "offbass",
-    "rumble",
-    "reese",
-    "chords",
-    "stabs",
-    "drums",
-  ];
   const words = [
     "dark",
     "driving",
@@ -216,7 +212,10 @@ export async function libraryBenchmark(): Promise<void> {
   const chromium = await launchChromium({ width: 1200, height: 800 });
   try {
     const page = await chromium.context.newPage();
-    await page.addInitScript(pluginWithLargeLibrary, entryCount);
+    await page.addInitScript(pluginWithLargeLibrary, {
+      count: entryCount,
+      parts: partIds,
+    });
     await page.goto(pageUrl);
     await page.waitForSelector("canvas.roll");
     await page.getByRole("button", { name: "Library", exact: true }).click();

@@ -4,6 +4,7 @@ import { defaultShape } from "../music/shape";
 import type { PatternRecord } from "../state/pattern";
 import type { StackRecord } from "../state/stack";
 import { anyJson, storedPattern, storedStack } from "../test/documents";
+import { libraryPattern } from "../test/libraryItems";
 import {
   entryOf,
   libraryItemText,
@@ -13,18 +14,7 @@ import {
   type LibraryItemDetails,
 } from "./libraryItem";
 
-const lead: PatternRecord = {
-  name: "A lead #537",
-  bars: 4,
-  root: 9,
-  scale: "minor",
-  part: "lead",
-  seed: 537,
-  notes: [
-    { p: 69, s: 0, d: 0.5, v: 100 },
-    { p: 72, s: 1, d: 0.25, v: 90 },
-  ],
-};
+const lead = libraryPattern();
 
 const drums: PatternRecord = {
   name: "drums",

@@ -4,6 +4,7 @@ import { writeMidiFile } from "../midi/writeMidiFile";
 import { defaultShape } from "../music/shape";
 import type { PatternRecord } from "../state/pattern";
 import { addLayer, emptyStack, stackOf } from "../state/stack";
+import { libraryPattern } from "../test/libraryItems";
 import {
   entryOf,
   libraryItemText,
@@ -17,15 +18,7 @@ import {
   musicOfFiles,
 } from "./libraryMusic";
 
-const lead: PatternRecord = {
-  name: "A lead #537",
-  bars: 4,
-  root: 9,
-  scale: "minor",
-  part: "lead",
-  seed: 537,
-  notes: [{ p: 69, s: 0.25, d: 0.25, v: 100 }],
-};
+const lead = libraryPattern({ notes: [{ p: 69, s: 0.25, d: 0.25, v: 100 }] });
 const bass: PatternRecord = { ...lead, name: "A bass #12", part: "bass" };
 const stack = { ...addLayer(stackOf(lead), bass), selected: 0 };
 const details = {

@@ -9,6 +9,7 @@ import {
   toggleMute,
 } from "../state/stack";
 import { stackExport } from "../ui/stackWorkflow";
+import { libraryPattern } from "../test/libraryItems";
 import { readLibraryItem } from "./libraryItem";
 import {
   clampRating,
@@ -20,18 +21,13 @@ import {
   tagsText,
 } from "./saveDraft";
 
-const lead: PatternRecord = {
-  name: "A lead #537",
-  bars: 4,
-  root: 9,
-  scale: "minor",
-  part: "lead",
-  seed: 537,
+// Off the beat, so that swing moves them in the saved file.
+const lead = libraryPattern({
   notes: [
     { p: 69, s: 0.5, d: 0.25, v: 100 },
     { p: 72, s: 1.5, d: 0.25, v: 90 },
   ],
-};
+});
 const bass: PatternRecord = {
   ...lead,
   name: "A bass #12",
